@@ -1,0 +1,18 @@
+// The shell's globals, with the values they hold before the setup dialog has run.
+#include "app/display.h"
+#include "app/shell.h"
+
+std::atomic<int32_t> quitflag{0};
+float pausetime = 0.0f;
+int32_t running = 0;
+float tempo = 104.0f;
+
+int32_t fullscreen = 1;
+int32_t loopmusic = 0;
+int32_t antialias = 0;
+int32_t modeindex = -1;
+float aspect = 1.2f;
+float letterbox = 0.75f;
+
+int32_t screenwidth = 640, screenheight = 480;
+int32_t targetwidth = 0, targetheight = 0;

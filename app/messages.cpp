@@ -1,0 +1,45 @@
+// The four message-box functions. Fatal boxes restore the display and end the process with exit
+// code 0; the sound is not closed on this path.
+#include "app/shell.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/display.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* CAPTION = "Nimbrel NBR-04: Ondrisk";
+constexpr int TEXTBUFFER = 8000;  // formatted texts longer than this are cut
+
+char fataltext[TEXTBUFFER];
+char warntext[TEXTBUFFER];
+
+}  // namespace
+
+void vaneFatal(const char* text) {
+  platform::message_box(CAPTION, text, platform::BOX_ERROR);
+  vaneClosewindow();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void vaneFatalf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(fataltext, sizeof fataltext, format, args);
+  va_end(args);
+  vaneFatal(fataltext);
+}
+
+void vaneWarn(const char* text) { platform::message_box(CAPTION, text, platform::BOX_WARNING); }
+
+void vaneWarnf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(warntext, sizeof warntext, format, args);
+  va_end(args);
+  vaneWarn(warntext);
+}

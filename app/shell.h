@@ -1,0 +1,26 @@
+// The application shell: start-up order, main loop, keys, shutdown, and the message boxes
+// through which every module reports a fatal error or a warning.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// ---- run state ----------------------------------------------------------------------------
+extern std::atomic<int32_t> quitflag;  // non-zero ends the main loop; incremented, never reset
+extern float pausetime;                // 0 while running; the frozen demo time while paused
+extern int32_t running;                // set to 1 once, just before the music starts
+extern float tempo;                    // beats per minute of the music: 104
+
+// ---- the program -------------------------------------------------------------------------
+void demo_init();      // the start-up sequence
+void setup_display();  // start-up steps 1 to 8
+void demo_frame();     // one frame: timeline, swap, GL error check
+void demo_shutdown();  // closes the music, then the window
+
+// ---- message boxes (caption "Nimbrel NBR-04: Ondrisk") -------------------------------------
+[[noreturn]] void vaneFatal(const char* text);        // error box, display restored, exit 0
+[[noreturn]] void vaneFatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void vaneWarn(const char* text);                      // warning box; returns when closed
+void vaneWarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void vaneSwap();          // swaps the active window's buffers
+void vaneCheckglerror();  // the pending GL error, if any, ends the program with its name

@@ -1,0 +1,19 @@
+# The real components the demo is built on, all from Debian packages (scripts/deps.sh installs
+# them). ondrisk_deps carries what the program links; the content generators link what they need.
+find_package(PkgConfig REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(JPEG REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+find_library(GLU_LIBRARY GLU REQUIRED)
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(ondrisk_deps INTERFACE)
+target_link_libraries(ondrisk_deps INTERFACE
+  OpenGL::GL ${GLU_LIBRARY} JPEG::JPEG PkgConfig::SDL2 PkgConfig::GTK3 PkgConfig::VORBIS
+  Threads::Threads m)

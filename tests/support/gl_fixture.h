@@ -1,0 +1,44 @@
+// Test support: a headless GL context of a chosen size on llvmpipe, frame read-back and PNG
+// output, so that GL tests can check pixels and people can look at them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace gltest {
+
+// An RGBA8 frame read back from the current GL frame buffer; row 0 is the bottom row (GL's
+// order), so at(x, y) addresses window coordinates.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+// Reads the given buffer (GL_BACK or GL_FRONT) of the current context.
+Frame readframe(int width, int height, GLenum buffer = GL_BACK);
+
+// Writes a frame as PNG, top row first, under the test-output folder of the build; returns the
+// path written.
+std::string writepng(const Frame& frame, const std::string& name);
+
+// Opens an offscreen context of width x height (and samples, 0 or 4) for each test of a suite:
+//   class MyTest : public gltest::Context<640, 480> {};
+// Also sets the shell's display globals to that size (screenwidth, screenheight, targetwidth,
+// targetheight, letterbox 0.75 for a 4:3 size, 1.0 otherwise) and fetches the multitexture
+// entry points when the shell provides them.
+void opencontext(int width, int height, int samples);
+void closecontext();
+
+template <int W, int H, int SAMPLES = 0>
+class Context : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { opencontext(W, H, SAMPLES); }
+  static void TearDownTestSuite() { closecontext(); }
+  static constexpr int width = W, height = H;
+};
+
+}  // namespace gltest
