@@ -48,4 +48,8 @@ void glsurface_swap(Glsurface* surface);
 void glsurface_close(Glsurface* surface);
 void* gl_getproc(const char* name);
 
+// Swaps the buffers of whichever window holds the current GL context (the demo's window, or an
+// offscreen surface in tests and tools).
+void gl_swapcurrent();
+
 }  // namespace platform

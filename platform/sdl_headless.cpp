@@ -57,4 +57,8 @@ void glsurface_close(Glsurface* surface) {
 
 void* gl_getproc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+void gl_swapcurrent() {
+  if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(window);
+}
+
 }  // namespace platform

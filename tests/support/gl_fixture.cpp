@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/display.h"
+#include "app/glcaps.h"
 #include "assets/texture.h"
 #include "content/common/imageio.h"
 #include "platform/platform.h"
@@ -23,6 +24,13 @@ void opencontext(int width, int height, int samples) {
   aspect = letterbox * 16.0f / 9.0f;
   targetwidth = vanePow2(screenwidth);
   targetheight = vanePow2(int(float(screenheight) * letterbox));
+  vanegl::glMultiTexCoord2fARB =
+      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
+  vanegl::glActiveTextureARB =
+      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
+  vanegl::glClientActiveTextureARB =
+      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
+  clampmode = GL_CLAMP_TO_EDGE;
   glViewport(0, 0, width, height);
 }
 
