@@ -1,0 +1,20 @@
+// The data package: datafile.dat (the plain concatenation of the assets) and its directory, a
+// table compiled into the program. A name that is not in the table is read from disk instead.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// One directory entry: 208 bytes, laid out as the table is stored.
+struct Direntry {
+  char name[200];   // path relative to the working directory, NUL-filled
+  uint32_t offset;  // where the asset starts in datafile.dat
+  uint32_t size;    // its length in bytes
+};
+static_assert(sizeof(Direntry) == 208, "directory entries are 208 bytes");
+
+constexpr int PACKAGE_ENTRIES = 28;
+extern const Direntry package_directory[PACKAGE_ENTRIES];  // sorted by name; generated at build time
+
+void* vaneFileload(const char* name);  // the whole asset in a new buffer the caller owns
+uint32_t vaneFilesize(const char* name);  // its size in bytes
+FILE* vaneFileopen(const char* name);  // a read stream positioned at its first byte
