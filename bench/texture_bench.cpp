@@ -216,7 +216,8 @@ int main() {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   for (int size : {32, 64, 128, 256})
     throughput("vaneMipmaps", size, size, vaneMipmaps);
-  for (auto [w, h] : {std::pair{64, 16}, std::pair{16, 64}, std::pair{128, 128}, std::pair{256, 256}})
+  const std::pair<int, int> boxsizes[] = {{64, 16}, {16, 64}, {128, 128}, {256, 256}};
+  for (auto [w, h] : boxsizes)
     throughput("vaneBoxmipmaps", w, h, vaneBoxmipmaps);
 
   createall();
