@@ -140,8 +140,8 @@ Image draw_sky3(int w, int h) {
       float layers = fbm2(X, Y * 4.0f + 50.0f, px, 512, 5, 0.5f, 31);
       float band = smoothstep(1.0f, 6.0f, e) * (1 - smoothstep(40.0f, 70.0f, e));
       c = c * (1.0f + 0.09f * layers * band);
-      // A brighter glare just over the horizon.
-      c += rgb8(40, 30, 10) * std::exp(-e / 4.0f);
+      // A brighter glare a little over the horizon, which itself stays the fog's colour.
+      c += rgb8(40, 30, 10) * (e / 3.0f * std::exp(1 - e / 3.0f));
       img.at(x, y) = c;
     }
   }
