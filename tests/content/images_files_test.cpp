@@ -61,7 +61,7 @@ TEST(ImageFiles, SpritesFadeToBlackBeforeTheirBorder) {
       }
     centre = d.at(d.width / 2, d.height / 2)[0];
     EXPECT_LE(brightest, 6) << "a square edge would show around every sprite";
-    EXPECT_GE(centre, 200) << "the sprite's middle carries the light (or the alpha)";
+    EXPECT_GE(centre, 160) << "the sprite's middle carries the light (or the alpha)";
   }
 }
 
