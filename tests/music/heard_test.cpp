@@ -50,7 +50,9 @@ namespace {
 constexpr const char* OUTPUT = "heard.raw";
 constexpr uint32_t KEY_PAUSE = 0x13, KEY_HOME = 0x24;
 constexpr double MS_PER_PATTERN = 16 * 60000.0 / 104;
-constexpr int BUFFER_MS = platform::SOUND_BUFFERFRAMES * 1000 / platform::SOUND_RATE + 1;
+// Heard may lead the reading by the one buffer the device is playing, plus the reading's
+// rounding to whole milliseconds.
+constexpr double BUFFER_MS = platform::SOUND_BUFFERFRAMES * 1000.0 / platform::SOUND_RATE + 1.5;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -17,8 +17,8 @@ using fixtures::Workdir;
 
 constexpr const char* OUTPUT = "heard.raw";
 // A position is what is heard when it lags what the device has been given by at most the one
-// buffer it is playing (and a millisecond of rounding).
-constexpr int BUFFER_MS = SOUND_BUFFERFRAMES * 1000 / SOUND_RATE + 1;
+// buffer it is playing (and the rounding of both to whole milliseconds).
+constexpr double BUFFER_MS = SOUND_BUFFERFRAMES * 1000.0 / SOUND_RATE + 1.5;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
