@@ -110,9 +110,12 @@ void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float thres
 
 void vaneBlurchain(const Texlist* list) {
   Texture* level = list->textures;
+  // Three blurred levels after the copy; a shorter list gets as many as it has room for.
+  int32_t levels = list->count - 1 < 3 ? list->count - 1 : 3;
+  if (levels < 0) return;
   vaneCopyscreen(&level[0]);
   vanePushall();
-  for (int32_t i = 0; i < 3; i++) {
+  for (int32_t i = 0; i < levels; i++) {
     rendertarget = &level[i + 1];
     vaneOrtho();
     vaneBlurcombine(&level[i], &level[0], 0.25f, 0.25f * float(i + 1), TF_CLAMP);

@@ -25,8 +25,8 @@ void vaneCopyscreen(const Texture* texture);
 // Units 0 and 1: colour = a x grey, alpha = max(0, b's alpha - threshold). Unit 0 active.
 void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float threshold,
                      int32_t flags);
-// Copies the screen into list[0], then blurs it down into list[1] to list[3] (at least four
-// textures). rendertarget is left at list[3].
+// Copies the screen into list[0], then blurs it down into list[1] to list[3]. rendertarget is
+// left at list[3]. A list of fewer than four textures is blurred as far as it goes.
 void vaneBlurchain(const Texlist* list);
 // Copies the screen into pyramid[0], then blurs every level into the next with n taps on a ring of
 // the given radius (texels of the smaller level), tinted by colour at the first level; passes > 0

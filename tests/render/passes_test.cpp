@@ -126,6 +126,24 @@ TEST_F(Passes, BlurchainLevelsAreFourTapBlurs) {
   rendertarget = nullptr;
 }
 
+TEST_F(Passes, BlurchainOnAShortListStopsAtItsLastTexture) {
+  // Three levels need four textures; with two, only the first blur is made and nothing is read
+  // or written past the end.
+  const float white[4] = {1, 1, 1, 1};
+  Texlist* full = vaneScreenlist(2, white);
+  Texlist shortlist{2, full->textures};
+  rendertex::fill(0.4f, 0.4f, 0.4f, 0.6f);
+  vaneBlurchain(&shortlist);
+  EXPECT_EQ(rendertarget, &shortlist.textures[1]);
+  texread::Level l = texread::level(shortlist.textures[1].name, 0);
+  EXPECT_NEAR(l.at(20, 20)[3], 255, 2);
+  Texlist empty{0, nullptr};
+  rendertarget = nullptr;
+  vaneBlurchain(&empty);
+  EXPECT_EQ(rendertarget, nullptr);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Passes, GlowWithOneTapIsAHalfSizeCopyShiftedByTheRadius) {
   Texlist* pyramid = vaneScreenpyramid();
   ASSERT_EQ(pyramid->count, 7);  // 256 x 128 down to 4 x 2
