@@ -15,8 +15,8 @@ const float ghostscales[16] = {1.0f, 1.75f, -1.5f, -1.0f, 1.5f, -1.75f, -1.25f, 
 
 namespace {
 
-// The corners of a quad of half-size c, counter-clockwise from the lower left, with the texture
-// corners they show.
+// One GL_POLYGON of half-size c, counter-clockwise from the lower left, showing the texture's
+// 0..1 moved by (dx, dy): on unit 0 (units = 1) or on units 0 and 1 (units = 2).
 void polygon(float c, float dx, float dy, int units) {
   static const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   static const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -60,8 +60,6 @@ void clearcolour() {
 }
 
 }  // namespace
-
-void vaneScreenpolygon(float dx, float dy, int units) { polygon(1.0f, dx, dy, units); }
 
 void vaneCopyscreen(const Texture* texture) {
   vaneBindtexture(texture, 0);

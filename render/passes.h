@@ -39,7 +39,3 @@ void vanePyramidsum(const Texlist* pyramid, float amount, int32_t flags);
 void vaneStack(const Texlist* list, int32_t n, int32_t flags);
 // Clears colour, draws level 0, then adds the other levels at their ghost scales, brightness b.
 void vaneGhosting(const Texlist* pyramid, float brightness, int32_t flags);
-
-// One GL_POLYGON over the square -1..1 with texture coordinates (0,0)..(1,1) moved by (dx, dy),
-// on unit 0 only (units = 1) or on units 0 and 1 (units = 2).
-void vaneScreenpolygon(float dx, float dy, int units);
