@@ -199,6 +199,30 @@ TEST_F(Passes, GlowTintsTheFirstLevelAndSharpensIt) {
   rendertarget = nullptr;
 }
 
+TEST_F(Passes, GlowSummedBackIsAHalo) {
+  // A small white square; its glow pyramid added back spreads light well beyond its edges,
+  // falling off with distance.
+  Texlist* pyramid = vaneScreenpyramid();
+  rendertex::fill(0, 0, 0, 1);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(120, 56, 16, 16);
+  rendertex::fill(1, 1, 1, 1);
+  glDisable(GL_SCISSOR_TEST);
+  const float warm[4] = {1, 0.8f, 0.5f, 1};
+  vaneGlow(pyramid, 1, 1.5f, 5, warm);
+  rendertarget = nullptr;
+  vaneViewport();
+  vanePyramidsum(pyramid, 0, 0);
+  gltest::Frame f = gltest::readframe(W, H);
+  gltest::writepng(f, "passes-glow-halo");
+  EXPECT_EQ(f.at(128, 64)[0], 255);
+  int near = f.at(128 + 20, 64)[0], far = f.at(128 + 50, 64)[0];
+  EXPECT_GT(near, 10);
+  EXPECT_GT(near, far);
+  EXPECT_LT(f.at(5, 5)[0], 8);
+  EXPECT_GT(f.at(128 + 20, 64)[0], f.at(128 + 20, 64)[2]) << "tinted warm";
+}
+
 TEST_F(Passes, PyramidsumFadesOutTheSharpLevels) {
   Texlist* pyramid = solidlist({{10, 0, 0, 255}, {20, 0, 0, 255}, {40, 0, 0, 255},
                                 {80, 0, 0, 255}});
