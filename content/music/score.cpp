@@ -1,7 +1,7 @@
 // The piece, in A minor at 104 beats per minute, 134 bars (33.5 patterns).
 //
 // Index:
-//   1. helpers: chords and voicings, note names, step grids, melodies
+//   1. building blocks: chords and voicings, note names, step grids, melodies
 //   2. the instruments of the channels
 //   3. the harmony, one chord per bar
 //   4. the sections, in playing order
@@ -49,7 +49,7 @@ constexpr int song_bars = 134;
 
 Song* song = nullptr;
 
-// ---- 1. helpers ---------------------------------------------------------------------------
+// ---- 1. building blocks -------------------------------------------------------------------
 
 void add(Channel c, double beat, double length, float pitch, float velocity, Kind kind = Kind::tone) {
   song->notes[c].push_back(Note{beat, length, pitch, velocity, kind});
