@@ -1,4 +1,5 @@
 // The keyboard commands, by virtual-key code. Key-down messages repeat while a key is held.
+#include "app/musickeys.h"
 #include "app/shell.h"
 
 void demo_keydown(uint32_t vk) {
@@ -7,6 +8,7 @@ void demo_keydown(uint32_t vk) {
       quitflag++;
       break;
     default:
+      demo_musickey(vk);  // Pause, Page Up, Page Down, Home
       break;
   }
 }
