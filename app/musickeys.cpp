@@ -10,12 +10,6 @@
 
 namespace {
 
-// Virtual-key codes of the keys handled here.
-constexpr uint32_t KEY_PAUSE = 0x13;
-constexpr uint32_t KEY_PRIOR = 0x21;  // Page Up
-constexpr uint32_t KEY_NEXT = 0x22;   // Page Down
-constexpr uint32_t KEY_HOME = 0x24;
-
 constexpr const char* TRACK = "data/tune.ogg";
 
 }  // namespace
@@ -27,7 +21,7 @@ void demo_startmusic() {
 
 void demo_musickey(uint32_t key) {
   switch (key) {
-    case KEY_PAUSE:
+    case platform::VK_PAUSE:
       // A pause at exactly 0 stores 0, which means running: the key does nothing then.
       if (pausetime == 0.0f) {
         pausetime = vaneMusictime();
@@ -35,13 +29,13 @@ void demo_musickey(uint32_t key) {
         pausetime = 0.0f;
       }
       break;
-    case KEY_PRIOR:
+    case platform::VK_PRIOR:
       vaneMusicseek(float(int32_t(std::floor(vaneMusictime())) - 1));
       break;
-    case KEY_NEXT:
+    case platform::VK_NEXT:
       vaneMusicseek(float(int32_t(std::floor(vaneMusictime())) + 1));
       break;
-    case KEY_HOME:
+    case platform::VK_HOME:
       vaneMusicseek(0.0f);
       break;
     default:
