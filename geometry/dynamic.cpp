@@ -1,0 +1,91 @@
+// Dynamic and distance-faded draws. Normals, colours and eye positions are heap arrays made and
+// freed within each call; the mesh fade draw keeps its eye positions in the mesh.
+#include "geometry/dynamic.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "geometry/math.h"
+#include "render/state.h"
+
+namespace {
+
+float eyedistance(const float* p) {
+  return float(std::sqrt(double(p[0] * p[0] + p[1] * p[1] + p[2] * p[2])));
+}
+
+// Smooth normals, then the triangles with vertex, normal, texture-coordinate and colour arrays.
+void drawsurface(const float* positions, const float* normals, const float* texcoords,
+                 const float* colours, const int32_t* faces, int32_t facecount, int32_t flags) {
+  vaneRendermode(flags);
+  vaneDisablearrays();
+  glVertexPointer(3, GL_FLOAT, 0, positions);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glNormalPointer(GL_FLOAT, 0, normals);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  if (texcoords) vaneTexcoordarrays(texcoords);
+  if (colours) {
+    glColorPointer(4, GL_FLOAT, 0, colours);
+    glEnableClientState(GL_COLOR_ARRAY);
+  }
+  glDrawElements(GL_TRIANGLES, 3 * facecount, GL_UNSIGNED_INT, faces);
+}
+
+}  // namespace
+
+float vaneFadealpha(float distance, float a, float b) { return vaneClamp(a + b * distance); }
+
+void vaneDrawmeshfade(Mesh* mesh, float a, float b, int32_t flags) {
+  int32_t nv = mesh->vertexcount;
+  float* rgba = new float[size_t(nv) * 4];
+  vanePushall();
+  vaneTransform(mesh->positions, mesh->eyepositions, nv);
+  for (int32_t v = 0; v < nv; v++) {
+    rgba[4 * v] = rgba[4 * v + 1] = rgba[4 * v + 2] = 1.0f;
+    rgba[4 * v + 3] = vaneFadealpha(eyedistance(mesh->eyepositions + 3 * v), a, b);
+  }
+  vaneRendermode(flags);
+  glDisable(GL_ALPHA_TEST);
+  vaneDrawarrays(mesh->positions, mesh->normals, mesh->texcoords, rgba, mesh->faces, nv,
+                 mesh->facecount, flags);
+  vanePopall();
+  delete[] rgba;
+}
+
+void vaneDrawdynamic(const float* positions, const float* texcoords, const int32_t* faces,
+                     int32_t vertexcount, int32_t facecount, int32_t flags) {
+  float* normals = new float[size_t(vertexcount) * 3];
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  vaneNormals(positions, faces, vertexcount, facecount, normals);
+  drawsurface(positions, normals, texcoords, nullptr, faces, facecount, flags);
+  glPopClientAttrib();
+  glPopAttrib();
+  delete[] normals;
+}
+
+void vaneDrawdynamicfade(const float* positions, const float* texcoords, const int32_t* faces,
+                         int32_t vertexcount, int32_t facecount, float a, float b, float lowest,
+                         float highest, int32_t flags) {
+  float* normals = new float[size_t(vertexcount) * 3];
+  float* rgba = new float[size_t(vertexcount) * 4];
+  float* eye = new float[size_t(vertexcount) * 3];
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  vaneTransform(positions, eye, vertexcount);
+  for (int32_t v = 0; v < vertexcount; v++) {
+    float alpha = vaneFadealpha(eyedistance(eye + 3 * v), a, b);
+    if (alpha < lowest) alpha = lowest;
+    if (alpha > highest) alpha = highest;
+    rgba[4 * v] = rgba[4 * v + 1] = rgba[4 * v + 2] = 1.0f;
+    rgba[4 * v + 3] = alpha;
+  }
+  vaneNormals(positions, faces, vertexcount, facecount, normals);
+  drawsurface(positions, normals, texcoords, rgba, faces, facecount, flags);
+  glPopClientAttrib();
+  glPopAttrib();
+  delete[] normals;
+  delete[] rgba;
+  delete[] eye;
+}
