@@ -53,3 +53,45 @@ void* gl_getproc(const char* name);
 void gl_swapcurrent();
 
 }  // namespace platform
+
+// ---------------------------------------------------------------------------------------------
+// Sound stream: the music player. One output device at a time, 16-bit stereo; Ogg Vorbis
+// streams decoded from memory on the device's own thread. Failures leave a code that
+// sound_error() returns; the codes are the ones whose texts the demo defines.
+
+namespace platform {
+
+enum Sounderrorcode {
+  SOUND_OK = 0,
+  SOUND_ERR_UNINITIALIZED = 2,  // no output device is open
+  SOUND_ERR_INIT = 3,           // the output device cannot be opened
+  SOUND_ERR_FILE_FORMAT = 10,   // not an Ogg Vorbis stream we can play, or damaged
+  SOUND_ERR_MEMORY = 12,
+  SOUND_ERR_INVALID_PARAM = 14,
+  SOUND_ERR_CHANNEL_ALLOC = 16,  // a stream is already playing on the one channel
+};
+
+constexpr int SOUND_RATE = 44100;          // the output rate; tracks must be recorded at it
+constexpr int SOUND_BUFFERFRAMES = 2048;   // frames per device buffer (about 46 ms)
+
+struct Soundstream;
+
+// The end notification: called once, from the audio thread, with a null buffer when a
+// non-looping stream has been heard to its end. The result is ignored.
+using Soundcallback = int (*)(Soundstream* stream, void* buffer, int length, void* user);
+
+float sound_version();          // the player's version, comparable to 3.71 and later
+bool sound_init(int rate);      // opens the default output device, stereo at `rate` Hz
+int sound_error();              // code of the most recent failure
+void sound_close();             // stops playback and closes the device; safe in any state
+
+// Opens an Ogg Vorbis file held in memory (not copied: it must outlive the stream). Null on
+// failure. A looping stream restarts seamlessly and never calls its end notification.
+Soundstream* sound_open(const void* data, uint32_t size, bool loop);
+void sound_setendcallback(Soundstream* stream, Soundcallback callback, void* user);
+int sound_play(Soundstream* stream);  // starts playback on the one channel: 0, or -1 on failure
+int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
+void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
+void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The music stream and the demo clock: one Ogg Vorbis track from the package, played by the
+// platform's sound stream, its heard position converted to patterns. The track's bytes are kept
+// for the whole run since the stream decodes from them.
+#include "music/music.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+#include <thread>
+
+#include "app/shell.h"
+#include "assets/package.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr float OLDEST_VERSION = 3.71f;  // the oldest sound stream whose behaviour we rely on
+constexpr int OUTPUT_RATE = 44100;
+
+platform::Soundstream* stream = nullptr;
+int32_t channel = -1;  // -1: not started; a second start must not play the track again
+void* trackdata = nullptr;
+
+}  // namespace
+
+void vaneMusicinit(const char* name, float musictempo, int32_t loop) {
+  tempo = musictempo;
+  if (platform::sound_version() < OLDEST_VERSION) vaneFatal("FMOD: Wrong DLL version!");
+  if (!platform::sound_init(OUTPUT_RATE)) {
+    int code = platform::sound_error();
+    platform::sound_close();
+    vaneFatal(vaneSounderror(code));
+  }
+  trackdata = vaneFileload(name);
+  uint32_t size = vaneFilesize(name);
+  stream = platform::sound_open(trackdata, size, loop != 0);
+  // A track that cannot be opened would leave a silent demo whose clock never moves: stop
+  // with the reason instead.
+  if (!stream) vaneFatal(vaneSounderror(platform::sound_error()));
+  platform::sound_setendcallback(stream, vaneMusicend, nullptr);
+  if (channel < 0) channel = platform::sound_play(stream);
+}
+
+float vaneMusictime() {
+  if (pausetime == 0.0f) {
+    int32_t position = platform::sound_gettime(stream);
+    return float(position / 60000.0 * tempo * 0.0625);
+  }
+  // Paused: the stream keeps playing, and every reading puts it back to the pause position,
+  // so the slice after it repeats. The sleep throttles the paused main loop.
+  long c = long(std::clock() / (CLOCKS_PER_SEC / 1000));
+  int nap = int(101 + 100 * std::sin(std::numbers::pi * c));
+  std::this_thread::sleep_for(std::chrono::milliseconds(nap));
+  vaneMusicseek(pausetime);
+  return pausetime;
+}
+
+void vaneMusicseek(float time) {
+  platform::sound_settime(stream, int32_t(16 * time / tempo * 60000));
+}
+
+void vaneMusicclose() {
+  platform::sound_streamclose(stream);
+  stream = nullptr;
+  platform::sound_close();
+}
+
+int vaneMusicend(platform::Soundstream*, void* buffer, int, void*) {
+  if (!buffer) ++quitflag;
+  return 1;
+}
+
+const char* vaneSounderror(int code) {
+  static const char* const TEXTS[] = {
+      "No errors",
+      "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.",
+      "This command failed because FSOUND_Init was not called",
+      "Error initializing output device.",
+      "The output device is already in use and cannot be reused.",
+      "Playing the sound failed.",
+      "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
+      "Error setting cooperative level for hardware.",
+      "Error creating hardware sound buffer.",
+      "File not found",
+      "Unknown file format",
+      "Error loading file",
+      "Not enough memory ",
+      "The version number of this file format is not supported",
+      "An invalid parameter was passed to this function",
+      "Tried to use an EAX command on a non EAX enabled channel or output.",
+      "Failed to allocate a new channel",
+      "Recording not supported on this device",
+      "Required Mediaplayer codec is not installed",
+  };
+  constexpr int COUNT = int(sizeof TEXTS / sizeof TEXTS[0]);
+  return code >= 0 && code < COUNT ? TEXTS[code] : "Unknown error";
+}

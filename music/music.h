@@ -1,0 +1,17 @@
+// The music stream and the demo clock. The music is the master clock: demo time is the stream's
+// play position in patterns (16 beats at `tempo`), so seeking the music seeks the demo, and
+// pausing is done in the clock while the stream keeps playing.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+struct Soundstream;
+}
+
+void vaneMusicinit(const char* name, float tempo, int32_t loop);  // starts the track playing
+float vaneMusictime();          // demo time in patterns (the pause time while paused)
+void vaneMusicseek(float time);  // sets the play position to a demo time in patterns
+void vaneMusicclose();          // closes the stream, then the sound output
+// The stream's end notification: a null buffer means the track has ended. Always 1.
+int vaneMusicend(platform::Soundstream* stream, void* buffer, int length, void* user);
+const char* vaneSounderror(int code);  // the text of a sound error code
