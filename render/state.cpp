@@ -182,6 +182,11 @@ void vanePushall() {
 }
 
 void vanePopall() {
+  // Mesa (22.x) drops the restored current colour, normal and coordinates when the enable group
+  // is popped while a glColor issued after the last state change is still pending in its vertex
+  // buffer; reading a current attribute settles the pending values first.
+  GLfloat pending[4];
+  glGetFloatv(GL_CURRENT_COLOR, pending);
   glPopAttrib();
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
@@ -266,5 +271,13 @@ void vaneClear() {
   vaneViewport();
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClearDepth(1.0);
+  // glClear itself ignores the viewport: the scissor box confines it to the viewport, so the
+  // letterbox bars and the frame outside a rendertarget's area are left as they are.
+  GLint area[4];
+  glGetIntegerv(GL_VIEWPORT, area);
+  glPushAttrib(GL_SCISSOR_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area[0], area[1], area[2], area[3]);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPopAttrib();
 }

@@ -1,0 +1,458 @@
+// The shared GL state operations on a 640 x 480 window at the 4:3 choice (letterbox 0.75):
+// saving and restoring, the default scene state, viewports, clearing, projections and cameras,
+// the overlay helpers and fog.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <array>
+
+#include "app/display.h"
+#include "app/glcaps.h"
+#include "app/shell.h"
+#include "render/state.h"
+#include "tests/support/gl_fixture.h"
+
+namespace {
+
+GLint geti(GLenum what) {
+  GLint v = 0;
+  glGetIntegerv(what, &v);
+  return v;
+}
+std::array<GLint, 4> viewport() {
+  std::array<GLint, 4> v{};
+  glGetIntegerv(GL_VIEWPORT, v.data());
+  return v;
+}
+std::array<GLfloat, 4> getf4(GLenum what) {
+  std::array<GLfloat, 4> v{};
+  glGetFloatv(what, v.data());
+  return v;
+}
+std::array<GLfloat, 16> matrix(GLenum which) {
+  std::array<GLfloat, 16> m{};
+  glGetFloatv(which, m.data());
+  return m;
+}
+std::array<GLfloat, 16> identity() {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+using Rect = std::array<GLint, 4>;
+
+// Writes a frame for people to look at, alpha set opaque (cleared areas have alpha 0).
+void show(gltest::Frame f, const char* name) {
+  for (size_t i = 3; i < f.rgba.size(); i += 4) f.rgba[i] = 255;
+  gltest::writepng(f, name);
+}
+
+void fillwindow(float r, float g, float b) {
+  glViewport(0, 0, screenwidth, screenheight);
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+class State : public gltest::Context<640, 480> {
+ protected:
+  void SetUp() override {
+    running = 0;
+    rendertarget = nullptr;
+    letterbox = 0.75f;
+    aspect = 4.0f / 3.0f;
+  }
+  void TearDown() override {
+    rendertarget = nullptr;
+    running = 0;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+};
+
+// ---- viewports ---------------------------------------------------------------------------------
+
+TEST_F(State, LetterboxAndRendertargetViewports) {
+  vaneViewport();
+  EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360}));
+
+  letterbox = 1.0f;
+  vaneViewport();
+  EXPECT_EQ(viewport(), (Rect{0, 0, 640, 480})) << "letterbox 1 is the whole window";
+  letterbox = 0.75f;
+
+  Texture target{0, 0.625f, 0.703125f, 1.0f, 1024, 512, 0};
+  rendertarget = &target;
+  vaneViewport();
+  EXPECT_EQ(viewport(), (Rect{0, 0, 640, 360}));
+  target.s = 0.3f;  // 307.2: truncated
+  target.t = 0.1f;  // 51.2
+  vaneViewport();
+  EXPECT_EQ(viewport(), (Rect{0, 0, 307, 51}));
+}
+
+// ---- clearing ----------------------------------------------------------------------------------
+
+TEST_F(State, ClearWipesWholeWindowInFirstEightCallsAfterRunning) {
+  // Before running: only the viewport, and the counter does not move.
+  fillwindow(1, 0, 0);
+  vaneClear();
+  gltest::Frame f = gltest::readframe(width, height);
+  EXPECT_EQ(f.at(320, 10)[0], 255) << "letterbox bar kept before running";
+  EXPECT_EQ(f.at(320, 240)[0], 0);
+  EXPECT_EQ(clearcount, 0);
+
+  running = 1;
+  for (int call = 1; call <= 10; call++) {
+    fillwindow(1, 0, 0);
+    vaneClear();
+    gltest::Frame frame = gltest::readframe(width, height);
+    bool whole = call <= 8;
+    EXPECT_EQ(frame.at(320, 10)[0], whole ? 0 : 255) << "call " << call << ", lower bar";
+    EXPECT_EQ(frame.at(5, 470)[0], whole ? 0 : 255) << "call " << call << ", upper bar";
+    EXPECT_EQ(frame.at(320, 240)[0], 0) << "call " << call << ", viewport";
+    EXPECT_EQ(frame.at(320, 240)[3], 0) << "cleared to alpha 0";
+    EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360})) << "the letterbox is left current";
+    if (call == 9) show(frame, "state-clear-ninth");
+  }
+  EXPECT_EQ(clearcount, 10);
+}
+
+TEST_F(State, ResetstateClearsOnlyForColblack) {
+  Texture target{0, 0.5f, 0.5f, 1.0f, 256, 256, 0};
+
+  // With none: the frame buffer is untouched, the target is still dropped.
+  fillwindow(0, 0, 1);
+  rendertarget = &target;
+  vaneResetstate(nullptr);
+  EXPECT_EQ(rendertarget, nullptr);
+  gltest::Frame f = gltest::readframe(width, height);
+  EXPECT_EQ(f.at(10, 10)[2], 255);
+  EXPECT_EQ(f.at(320, 240)[2], 255);
+
+  // Equal values are not colblack: it is recognised by identity.
+  const float black[4] = {0, 0, 0, 1};
+  vaneResetstate(black);
+  f = gltest::readframe(width, height);
+  EXPECT_EQ(f.at(320, 240)[2], 255);
+
+  // With colblack: cleared inside the viewport of the target current at the call.
+  rendertarget = &target;
+  vaneResetstate(colblack);
+  EXPECT_EQ(rendertarget, nullptr);
+  f = gltest::readframe(width, height);
+  EXPECT_EQ(f.at(10, 10)[2], 0) << "inside the target's 128 x 128 area";
+  EXPECT_EQ(f.at(127, 127)[2], 0);
+  EXPECT_EQ(f.at(128, 10)[2], 255) << "outside the target's area";
+  EXPECT_EQ(f.at(320, 240)[2], 255);
+  show(f, "state-resetstate-target");
+}
+
+TEST_F(State, ResetstateDefaults) {
+  // Spoil some of everything first.
+  glFrontFace(GL_CW);
+  glDisable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  for (GLenum e : {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_Q,
+                   GL_TEXTURE_2D, GL_TEXTURE_1D, GL_AUTO_NORMAL, GL_COLOR_MATERIAL, GL_DITHER,
+                   GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_CLIP_PLANE5, GL_COLOR_LOGIC_OP})
+    glEnable(e);
+  for (GLenum e : {GL_DEPTH_TEST, GL_NORMALIZE, GL_ALPHA_TEST, GL_POLYGON_SMOOTH}) glDisable(e);
+  glShadeModel(GL_FLAT);
+  glColor4f(0.2f, 0.3f, 0.4f, 0.5f);
+  glDepthMask(GL_FALSE);
+  glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+  const float red[4] = {1, 0, 0, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, red);
+  glMaterialf(GL_BACK, GL_SHININESS, 50);
+
+  vaneResetstate(nullptr);
+
+  EXPECT_EQ(geti(GL_FRONT_FACE), GL_CCW);
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(geti(GL_CULL_FACE_MODE), GL_BACK);
+  for (GLenum e : {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                   GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_2D, GL_TEXTURE_1D,
+                   GL_AUTO_NORMAL, GL_COLOR_MATERIAL, GL_DITHER, GL_LINE_SMOOTH, GL_POINT_SMOOTH,
+                   GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP,
+                   GL_CLIP_PLANE0, GL_CLIP_PLANE5})
+    EXPECT_FALSE(glIsEnabled(e)) << "enum 0x" << std::hex << e;
+  for (GLenum e : {GL_DEPTH_TEST, GL_NORMALIZE, GL_ALPHA_TEST, GL_POLYGON_SMOOTH})
+    EXPECT_TRUE(glIsEnabled(e)) << "enum 0x" << std::hex << e;
+  EXPECT_EQ(geti(GL_DEPTH_FUNC), GL_LEQUAL);
+  EXPECT_EQ(geti(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+  EXPECT_EQ(geti(GL_SHADE_MODEL), GL_SMOOTH);
+  EXPECT_EQ(geti(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
+  EXPECT_EQ(getf4(GL_CURRENT_COLOR), (std::array<GLfloat, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(geti(GL_DEPTH_WRITEMASK), GL_TRUE);
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+  for (GLenum face : {GL_FRONT, GL_BACK}) {
+    std::array<GLfloat, 4> v{};
+    glGetMaterialfv(face, GL_AMBIENT, v.data());
+    EXPECT_EQ(v, (std::array<GLfloat, 4>{0, 0, 0, 1}));
+    glGetMaterialfv(face, GL_DIFFUSE, v.data());
+    EXPECT_EQ(v, (std::array<GLfloat, 4>{0.8f, 0.8f, 0.8f, 1}));
+    glGetMaterialfv(face, GL_SPECULAR, v.data());
+    EXPECT_EQ(v, (std::array<GLfloat, 4>{0, 0, 0, 1}));
+    glGetMaterialfv(face, GL_EMISSION, v.data());
+    EXPECT_EQ(v, (std::array<GLfloat, 4>{0, 0, 0, 1}));
+    GLfloat shininess = -1;
+    glGetMaterialfv(face, GL_SHININESS, &shininess);
+    EXPECT_EQ(shininess, 0.0f);
+  }
+}
+
+TEST_F(State, ResetstateMultisampleFollowsAntialias) {
+  glDisable(GL_MULTISAMPLE_ARB);
+  antialias = 0;
+  vaneResetstate(nullptr);
+  EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE_ARB));
+  antialias = 1;
+  vaneResetstate(nullptr);
+  EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE_ARB));
+  antialias = 0;
+}
+
+// ---- saving and restoring ----------------------------------------------------------------------
+
+TEST_F(State, PushallPopallRestoreWhatTheySave) {
+  vaneResetstate(nullptr);
+  vaneOrtho();
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glScalef(0.5f, 0.25f, 1.0f);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glTranslatef(1, 2, 3);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(30, 0, 0, 1);
+  auto texture = matrix(GL_TEXTURE_MATRIX), projection = matrix(GL_PROJECTION_MATRIX),
+       modelview = matrix(GL_MODELVIEW_MATRIX);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+  glMatrixMode(GL_PROJECTION);  // a mode other than modelview going in
+
+  vanePushall();
+  EXPECT_EQ(geti(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(geti(GL_ATTRIB_STACK_DEPTH), 1);
+
+  // Change everything, saved or not.
+  vaneRendermode(RF_ALPHA | RF_NOCULL | RF_NODEPTH | RF_FLAT);
+  glEnable(GL_FOG);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+  glViewport(1, 2, 3, 4);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(1, 1, 1, 1);
+  glMatrixMode(GL_TEXTURE);
+
+  vanePopall();
+  EXPECT_EQ(geti(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(geti(GL_ATTRIB_STACK_DEPTH), 0);
+  EXPECT_EQ(matrix(GL_TEXTURE_MATRIX), texture);
+  EXPECT_EQ(matrix(GL_PROJECTION_MATRIX), projection);
+  EXPECT_EQ(matrix(GL_MODELVIEW_MATRIX), modelview);
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "the blend enable is saved";
+  EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+  EXPECT_EQ(geti(GL_ALPHA_TEST_FUNC), GL_GREATER) << "the alpha function is not saved";
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(geti(GL_SHADE_MODEL), GL_SMOOTH);
+  EXPECT_EQ(geti(GL_DEPTH_WRITEMASK), GL_TRUE);
+  EXPECT_EQ(getf4(GL_CURRENT_COLOR), (std::array<GLfloat, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360}));
+  EXPECT_EQ(geti(GL_BLEND_SRC), GL_SRC_ALPHA) << "the blend function is not saved";
+  EXPECT_EQ(getf4(GL_COLOR_CLEAR_VALUE), (std::array<GLfloat, 4>{1, 1, 1, 1}))
+      << "the clear colour is not saved";
+}
+
+// ---- projections and cameras -------------------------------------------------------------------
+
+TEST_F(State, OrthoIsTheSquareOnTheViewport) {
+  glMatrixMode(GL_TEXTURE);
+  glScalef(2, 2, 2);
+  vaneOrtho();
+  EXPECT_EQ(geti(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360}));
+  EXPECT_EQ(matrix(GL_TEXTURE_MATRIX), identity());
+  EXPECT_EQ(matrix(GL_PROJECTION_MATRIX), identity()) << "glOrtho(-1, 1, -1, 1, 1, -1)";
+  EXPECT_EQ(matrix(GL_MODELVIEW_MATRIX), identity());
+}
+
+TEST_F(State, DefaultCameraLooksAtTheOrigin) {
+  Camera camera = vaneDefaultcamera(5.0f);
+  const float expected[16] = {0, 0, -5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.1f, 1000, 90, 0};
+  EXPECT_EQ(std::vector<float>(reinterpret_cast<float*>(&camera),
+                               reinterpret_cast<float*>(&camera) + 16),
+            std::vector<float>(expected, expected + 16));
+
+  vaneSetcamera(camera);
+  EXPECT_EQ(geti(GL_MATRIX_MODE), GL_MODELVIEW);
+  auto mv = matrix(GL_MODELVIEW_MATRIX);
+  auto pr = matrix(GL_PROJECTION_MATRIX);
+  std::array<GLdouble, 16> mvd, prd;
+  for (int i = 0; i < 16; i++) mvd[i] = mv[i], prd[i] = pr[i];
+  GLint vp[4] = {0, 60, 640, 360};
+  GLdouble x, y, z;
+  // The origin lands in the middle of the letterbox.
+  gluProject(0, 0, 0, mvd.data(), prd.data(), vp, &x, &y, &z);
+  EXPECT_NEAR(x, 320, 1e-3);
+  EXPECT_NEAR(y, 240, 1e-3);
+  // A 90 degree field of view: at distance 5, y = 5 reaches the top edge; the picture is 16:9.
+  gluProject(0, 5, 0, mvd.data(), prd.data(), vp, &x, &y, &z);
+  EXPECT_NEAR(y, 420, 1e-2);
+  gluProject(5 * 16.0 / 9.0, 0, 0, mvd.data(), prd.data(), vp, &x, &y, &z);
+  EXPECT_NEAR(x, 0, 1e-2) << "looking down +z, +x is on the left";
+}
+
+TEST_F(State, PerspectiveShiftAndRoll) {
+  vanePerspective(90, 0.5f, -0.25f, 1, 100, 90);
+  auto pr = matrix(GL_PROJECTION_MATRIX);
+  auto mv = matrix(GL_MODELVIEW_MATRIX);
+  EXPECT_EQ(mv, identity());
+  std::array<GLdouble, 16> mvd, prd;
+  for (int i = 0; i < 16; i++) mvd[i] = mv[i], prd[i] = pr[i];
+  GLint vp[4] = {0, 60, 640, 360};
+  GLdouble x, y, z;
+  gluProject(0, 0, -10, mvd.data(), prd.data(), vp, &x, &y, &z);
+  EXPECT_NEAR(x, 320 + 0.5 * 320, 1e-2) << "shift x moves the picture by half a viewport";
+  EXPECT_NEAR(y, 240 - 0.25 * 180, 1e-2);
+  // Rolled by 90 degrees before the shift: a point up the y axis appears to the left, at
+  // 1 / (10 x 16/9) of the half width, and at the centre's height.
+  gluProject(0, 1, -10, mvd.data(), prd.data(), vp, &x, &y, &z);
+  EXPECT_NEAR(x, 320 * (1 + 0.5 - 1 / (10 * 16.0 / 9.0)), 1e-2);
+  EXPECT_NEAR(y, 240 - 0.25 * 180, 1e-2);
+}
+
+// ---- textures and overlay helpers --------------------------------------------------------------
+
+TEST_F(State, BindtextureQuadAndScale) {
+  // 2 x 2 texels: red, green on row 0 (t = 0), blue, white on row 1.
+  const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  GLuint name;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  Texture texture{name, 1, 1, 1, 2, 2, TF_NOMIPMAP};
+
+  vaneResetstate(colblack);
+  vaneOverlaymode(0);
+  vanegl::glActiveTextureARB(GL_TEXTURE2_ARB);
+  glEnable(GL_TEXTURE_2D);  // units 1 to 3 are switched off by the bind
+  vaneBindtexture(&texture, TF_NEAREST);
+  EXPECT_EQ(geti(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+  EXPECT_EQ(geti(GL_MATRIX_MODE), GL_MODELVIEW);
+  vanegl::glActiveTextureARB(GL_TEXTURE2_ARB);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_NEAREST) << "the texture's own TF_NOMIPMAP is ORed in";
+  GLint envmode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envmode);
+  EXPECT_EQ(envmode, GL_MODULATE);
+  std::array<GLfloat, 4> envcolour{};
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envcolour.data());
+  EXPECT_EQ(envcolour, (std::array<GLfloat, 4>{1, 1, 1, 1}));
+
+  vaneQuad();
+  gltest::Frame f = gltest::readframe(width, height);
+  show(f, "state-quad");
+  auto rgb = [&](int x, int y) {
+    const uint8_t* p = f.at(x, y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb(100, 100), (std::array<int, 3>{255, 0, 0})) << "(0, 0) at the lower left";
+  EXPECT_EQ(rgb(500, 100), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(rgb(100, 380), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(rgb(500, 380), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb(320, 30), (std::array<int, 3>{0, 0, 0})) << "the bars stay black";
+
+  // Scale 0.5 x 0.5: coordinates 0..1 cover only the red texel.
+  texture.s = texture.t = 0.5f;
+  vaneBindtexture(&texture, TF_NEAREST);
+  auto tm = matrix(GL_TEXTURE_MATRIX);
+  EXPECT_EQ(tm[0], 0.5f);
+  EXPECT_EQ(tm[5], 0.5f);
+  EXPECT_EQ(tm[10], 1.0f);
+  vaneQuad();
+  f = gltest::readframe(width, height);
+  EXPECT_EQ(rgb(500, 380), (std::array<int, 3>{255, 0, 0}));
+
+  vaneNotexture();
+  EXPECT_EQ(geti(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+  for (GLenum unit = GL_TEXTURE0_ARB; unit <= GL_TEXTURE3_ARB; unit++) {
+    vanegl::glActiveTextureARB(unit);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  }
+  vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
+  glDeleteTextures(1, &name);
+}
+
+TEST_F(State, OverlaymodeState) {
+  vaneResetstate(nullptr);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_GEN_S);
+  vaneOverlaymode(RF_FLAT | RF_ADD);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_EQ(geti(GL_DEPTH_WRITEMASK), GL_FALSE);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+  EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+  EXPECT_EQ(geti(GL_SHADE_MODEL), GL_SMOOTH) << "whatever RF_FLAT said";
+  EXPECT_EQ(matrix(GL_PROJECTION_MATRIX), identity());
+  EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360}));
+}
+
+TEST_F(State, AlphafillWritesOnlyAlphaInTheViewport) {
+  fillwindow(0.2f, 0.4f, 0.6f);
+  vaneResetstate(nullptr);
+  glEnable(GL_BLEND);
+  vaneAlphafill(0.5f, RF_ADD);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "colour mask restored";
+  gltest::Frame f = gltest::readframe(width, height);
+  const uint8_t* inside = f.at(320, 240);
+  const uint8_t* bar = f.at(320, 20);
+  EXPECT_EQ(inside[0], 51);
+  EXPECT_EQ(inside[1], 102);
+  EXPECT_EQ(inside[2], 153);
+  EXPECT_NEAR(inside[3], 128, 1);
+  EXPECT_EQ(bar[3], 255);
+}
+
+TEST_F(State, Fog) {
+  const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  vaneFog(colour, 10.0f, 200.0f);
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+  EXPECT_EQ(geti(GL_FOG_MODE), GL_LINEAR);
+  GLfloat v = 0;
+  glGetFloatv(GL_FOG_DENSITY, &v);
+  EXPECT_EQ(v, 1.0f);
+  glGetFloatv(GL_FOG_START, &v);
+  EXPECT_EQ(v, 10.0f);
+  glGetFloatv(GL_FOG_END, &v);
+  EXPECT_EQ(v, 200.0f);
+  EXPECT_EQ(getf4(GL_FOG_COLOR), (std::array<GLfloat, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+  EXPECT_EQ(geti(GL_FOG_HINT), GL_DONT_CARE);
+}
+
+TEST(StateConstants, Colours) {
+  EXPECT_EQ(std::vector<float>(colblack, colblack + 4), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(std::vector<float>(colwhite, colwhite + 4), (std::vector<float>{1, 1, 1, 1}));
+}
