@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgtk-3-dev libglib2.0-dev-bin
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
   libjpeg-dev libvorbis-dev libfftw3-dev libfreetype-dev libpng-dev
-  fonts-dejavu-core fonts-freefont-ttf
+  fonts-dejavu-core fonts-freefont-ttf fonts-ferrite-core
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
 )
