@@ -1,13 +1,21 @@
-// Swapping and the per-frame GL error check.
+// One frame: the timeline draws, the buffers are swapped, and the pending GL error, if any, ends
+// the program with its name.
 #include <GL/gl.h>
 
 #include "app/shell.h"
+#include "demo/timeline.h"
 #include "platform/platform.h"
+
+void demo_frame() {
+  timeline();
+  vaneSwap();
+  vaneCheckglerror();
+}
 
 void vaneSwap() { platform::gl_swapcurrent(); }
 
 void vaneCheckglerror() {
-  GLenum error = glGetError();
+  GLenum error = glGetError();  // one error per frame
   if (error == GL_NO_ERROR) return;
   switch (error) {
     case GL_INVALID_ENUM: vaneFatal("GL_INVALID_ENUM");

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* CAPTION = "Nimbrel NBR-04: Ondrisk";
+constexpr const char* CAPTION = DEMO_TITLE;
 constexpr int TEXTBUFFER = 8000;  // formatted texts longer than this are cut
 
 char fataltext[TEXTBUFFER];

@@ -4,6 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/platform.h"
+
+// The window title, and the caption of every message box.
+constexpr const char DEMO_TITLE[] = "Nimbrel NBR-04: Ondrisk";
+
 // ---- run state ----------------------------------------------------------------------------
 extern std::atomic<int32_t> quitflag;  // non-zero ends the main loop; incremented, never reset
 extern float pausetime;                // 0 while running; the frozen demo time while paused
@@ -11,10 +16,17 @@ extern int32_t running;                // set to 1 once, just before the music s
 extern float tempo;                    // beats per minute of the music: 104
 
 // ---- the program -------------------------------------------------------------------------
-void demo_init();      // the start-up sequence
-void setup_display();  // start-up steps 1 to 8
-void demo_frame();     // one frame: timeline, swap, GL error check
-void demo_shutdown();  // closes the music, then the window
+void demo_init();        // the start-up sequence
+void setup_display();    // start-up steps 1 to 8
+void open_display();     // start-up steps 3 to 7: window, render-target sizes, GL checks
+void set_targetsizes();  // start-up steps 4 and 5: targetwidth, targetheight
+void demo_frame();       // one frame: timeline, swap, GL error check
+void demo_shutdown();    // closes the music, then the window
+
+// ---- messages and keys ---------------------------------------------------------------------
+// The demo window's procedure: keys, and WM_DESTROY posting the quit message.
+intptr_t window_proc(platform::Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+void demo_keydown(uint32_t vk);  // the keyboard commands, by virtual-key code
 
 // ---- message boxes (caption "Nimbrel NBR-04: Ondrisk") -------------------------------------
 [[noreturn]] void vaneFatal(const char* text);        // error box, display restored, exit 0

@@ -7,6 +7,7 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/ondrisk.gresource.xml.in ${ONDRISK_
 add_custom_command(
   OUTPUT ${ONDRISK_GRESOURCE_C}
   COMMAND ${GLIB_COMPILE_RESOURCES} --target=${ONDRISK_GRESOURCE_C} --generate-source
+          --c-name ondrisk_resources --manual-register
           --sourcedir=${CMAKE_SOURCE_DIR}/resources --sourcedir=${ONDRISK_CONTENT_DIR}
           ${ONDRISK_GRESOURCE_XML}
   DEPENDS ${ONDRISK_GRESOURCE_XML} ${CMAKE_SOURCE_DIR}/resources/setup.ui ${ONDRISK_LOGO_PNG}

@@ -1,0 +1,52 @@
+// The start-up sequence and the shutdown.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/display.h"
+#include "app/glcaps.h"
+#include "app/setup.h"
+#include "app/shell.h"
+#include "assets/texture.h"
+
+void demo_init() {
+  setup_display();
+  // Steps 9 to 13 follow here: the asset set-up under the progress bar, one black frame, the
+  // pause of 2000 ms, `running` set, and the music started.
+}
+
+void setup_display() {
+  // Step 1: the values the dialog starts from.
+  fullscreen = 1;
+  screenwidth = 640;
+  screenheight = 480;
+
+  // Step 2: anything but Run ends the process at once, without a message.
+  if (setup_dialog() != 1) {
+    std::fflush(nullptr);
+    std::exit(0);
+  }
+
+  open_display();
+
+  // Step 8 follows here: the two blank 128 x 128 textures, the progress bar's first two steps.
+}
+
+void open_display() {
+  // Step 3: the window, with the display switched to the chosen mode when fullscreen.
+  if (!vaneOpenwindow(fullscreen, 16, DEMO_TITLE, 0, 0, window_proc))
+    vaneFatal("Error occured while creating a window!");
+  set_targetsizes();      // steps 4 and 5
+  vaneCheckextensions();  // step 6: may replace the window by a multisampled one
+  vaneCheckcaps();        // step 7
+}
+
+void set_targetsizes() {
+  // npot is always 0 here, so the sizes are always rounded up to powers of two.
+  targetwidth = vanePow2(screenwidth);
+  targetheight = vanePow2(int32_t(float(screenheight) * letterbox));
+}
+
+void demo_shutdown() {
+  // The music stream and the sound library are closed here, before the window.
+  vaneClosewindow();
+}

@@ -1,0 +1,183 @@
+// Windows, the display-mode switch, the cursor and GL contexts over SDL 2.
+//
+// SDL fixes a window's frame-buffer format (the X visual, the EGL config) when the window is
+// created, so the format travels with window_create, and gl_chooseformat answers whether a format
+// exists by creating a hidden window of it. A display mode belongs to the fullscreen window that
+// asked for it: SDL puts the desktop mode back when that window leaves fullscreen or is destroyed.
+#include "platform/platform.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/sdl_internal.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<sdl::Windowentry> windows;  // the open windows, oldest first
+
+void setattributes(const Pixelformat& format) {
+  SDL_GL_ResetAttributes();
+  int channel = format.colorbits / 3;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.alphabits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthbits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilbits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, format.samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.samples);
+}
+
+SDL_Window* sdlwindow(Window id) {
+  sdl::Windowentry* entry = sdl::findwindow(id);
+  return entry ? entry->window : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The window table
+
+sdl::Windowentry* sdl::findwindow(Window id) {
+  if (id == 0) return nullptr;
+  for (Windowentry& entry : windows)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+Window sdl::lastwindow() { return windows.empty() ? 0 : windows.back().id; }
+
+std::vector<Window> sdl::leavefullscreen() {
+  std::vector<Window> left;
+  for (Windowentry& entry : windows)
+    if (entry.fullscreen && SDL_SetWindowFullscreen(entry.window, 0) == 0) {
+      entry.fullscreen = false;
+      left.push_back(entry.id);
+    }
+  return left;
+}
+
+void sdl::reenterfullscreen(const std::vector<Window>& left) {
+  for (Window id : left)
+    if (Windowentry* entry = findwindow(id))
+      if (SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) == 0) entry->fullscreen = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+bool gl_chooseformat(const Pixelformat& format) {
+  if (!video_init()) return false;
+  setattributes(format);
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  SDL_DestroyWindow(probe);
+  return true;
+}
+
+Window window_create(const char* title, Windowstyle style, int x, int y, int width, int height,
+                     const Pixelformat& format, Windowproc proc) {
+  if (!video_init()) return 0;
+  setattributes(format);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (style == WINDOW_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+  if (!window) {
+    std::fprintf(stderr, "window_create: %s\n", SDL_GetError());
+    return 0;
+  }
+  Window id = SDL_GetWindowID(window);
+  windows.push_back({id, window, proc, false, false});
+  return id;
+}
+
+bool display_switch(Window id, int modeindex) {
+  sdl::Windowentry* entry = sdl::findwindow(id);
+  if (!entry) return false;
+  if (sdl::virtualdisplay()) {
+    // Nothing to switch: the window takes the mode's size.
+    Displaymode mode;
+    if (!display_mode(modeindex, &mode)) return false;
+    SDL_SetWindowSize(entry->window, mode.width, mode.height);
+    return true;
+  }
+  SDL_DisplayMode mode;
+  int ok = modeindex < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, modeindex, &mode);
+  if (ok != 0) return false;
+  if (SDL_SetWindowDisplayMode(entry->window, &mode) != 0) return false;
+  if (SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+  entry->fullscreen = true;
+  SDL_DisplayMode current;
+  return SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w == mode.w && current.h == mode.h;
+}
+
+bool window_destroy(Window id) {
+  sdl::Windowentry* entry = sdl::findwindow(id);
+  if (!entry || entry->destroying) return false;
+  entry->destroying = true;
+  if (entry->proc) entry->proc(id, WM_DESTROY, 0, 0);
+  // The procedure may have changed the table; look the window up again.
+  entry = sdl::findwindow(id);
+  SDL_DestroyWindow(entry->window);
+  windows.erase(windows.begin() + (entry - windows.data()));
+  return true;
+}
+
+void cursor_show(bool show) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+Modechange display_restore() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return MODE_CHANGED;
+  sdl::leavefullscreen();
+  if (sdl::virtualdisplay()) return MODE_CHANGED;
+  SDL_DisplayMode desktop, current;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || SDL_GetCurrentDisplayMode(0, &current) != 0)
+    return MODE_FAILED;
+  bool same = desktop.w == current.w && desktop.h == current.h &&
+              desktop.refresh_rate == current.refresh_rate;
+  return same ? MODE_CHANGED : MODE_FAILED;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GL contexts
+
+struct Glcontext {
+  SDL_GLContext context;
+};
+
+Glcontext* gl_createcontext(Window id) {
+  SDL_Window* window = sdlwindow(id);
+  if (!window) return nullptr;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::fprintf(stderr, "gl_createcontext: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  // A new context starts with no GL error pending. Mesa's own set-up of a context whose version
+  // is forced below 3.0 (MESA_GL_VERSION_OVERRIDE) asks for GL_MAJOR_VERSION and leaves the
+  // refusal behind; the demo's check after the first frame must not see it.
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; i++) {
+  }
+  return new Glcontext{context};
+}
+
+bool gl_makecurrent(Window id, Glcontext* context) {
+  if (!context) return !SDL_WasInit(SDL_INIT_VIDEO) || SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+  SDL_Window* window = sdlwindow(id);
+  return window && SDL_GL_MakeCurrent(window, context->context) == 0;
+}
+
+void gl_deletecontext(Glcontext* context) {
+  if (!context) return;
+  SDL_GL_DeleteContext(context->context);
+  delete context;
+}
+
+}  // namespace platform
