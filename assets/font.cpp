@@ -82,6 +82,9 @@ void vaneText(Font* font, float x, float y, float angle, float size, float spaci
   va_end(args);
   vaneDrawstring(font, spacing, centre, colours, textbuffer);
   vanePopall();
+  // The attribute stack brings back the caller's colour; text always leaves opaque white, as
+  // vaneDrawstring does, so what is drawn next does not depend on the driver.
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void vaneDrawstring(Font* font, float spacing, int32_t centre, const float (*colours)[4], const char* text) {

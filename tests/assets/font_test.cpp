@@ -180,6 +180,7 @@ int left_edge(float centre) { return int(std::ceil(ORIGIN_X + (centre - 1.0f) * 
 class FontDraw : public gltest::Context<640, 480> {
  protected:
   void SetUp() override {
+    glColor4f(1, 1, 1, 1);
     glClearColor(0, 0, 0, 0);
     glViewport(0, 0, 640, 480);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -342,4 +343,36 @@ TEST_F(FontDraw, LoadsFromJpegFilesWithOneProgressStep) {
   EXPECT_FLOAT_EQ(f->widths['z'], 0.3125f);
   EXPECT_EQ(f->origins['z'][0], 0.125f);
   EXPECT_EQ(f->origins['z'][1], 0.375f);
+}
+
+TEST_F(FontDraw, TheRealFontRendersALine) {
+  // The build's font picture pair, read from the build folder (the tests run there).
+  Font* f = vaneLoadfont("data/neuropol.jpg", "data/neuropol_a.jpg", nullptr, FONT_CHARSET);
+  for (int i = 0; i < 64; i++) {
+    uint8_t c = uint8_t(FONT_CHARSET[i]);
+    EXPECT_GT(f->widths[c], 0.0f) << int(c);
+    EXPECT_LE(f->widths[c], 1.0f) << int(c);
+  }
+  EXPECT_LT(f->widths['i'], f->widths['m']);
+  EXPECT_LT(f->widths['.'], f->widths['w']);
+  const char* lines[] = {"nimbrel nbr-04: ondrisk", "0123456789 \xE5\xE4\xF6 +!\"#&/()=?@$[]{}\\*';:_,.-",
+                         "the quick brown fox jumps over the lazy dog"};
+  float y = 0.5f;
+  for (const char* line : lines) {
+    vaneText(f, 0.0f, y, 0.0f, 0.04f, 1.0f, 1, nullptr, RF_ALPHA, "%s", line);
+    y -= 0.4f;
+  }
+  gltest::Frame frame = gltest::readframe(width, height);
+  gltest::writepng(frame, "font-real");
+  // Ink in each line's band, centred on the middle of the screen.
+  for (int line = 0; line < 3; line++) {
+    int band = 60 + int((1.0f + 0.5f - 0.4f * float(line)) * 180.0f);
+    int lit = 0;
+    double sum = 0;
+    for (int dy = -8; dy <= 8; dy++)
+      for (int x = 0; x < 640; x++)
+        if (frame.at(x, band + dy)[0] > 64) lit++, sum += x;
+    ASSERT_GT(lit, 200) << line;
+    EXPECT_NEAR(sum / lit, 320.0, 40.0) << line;
+  }
 }
