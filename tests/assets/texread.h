@@ -21,7 +21,8 @@ inline Level level(GLuint name, int level) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &l.height);
   l.rgba.resize(size_t(l.width) * l.height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!l.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba.data());
+  if (!l.rgba.empty())
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba.data());
   return l;
 }
 

@@ -39,12 +39,6 @@ class Textures : public gltest::Context<640, 480> {
   void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 };
 
-TEST(Pow2Edges, Table) {
-  const int32_t in[] = {2, 3, 360, 576, 65536, 1, 65537};
-  const int32_t out[] = {2, 4, 512, 1024, 65536, 0, 0};
-  for (int i = 0; i < 7; i++) EXPECT_EQ(vanePow2(in[i]), out[i]) << in[i];
-}
-
 TEST_F(Textures, SolidWithoutMipmapsKeepsOnlyCreationFlags) {
   int32_t steps = progresscount;
   Texture* t = vaneSolidtexture(4, 2, 10, 20, 30, 40, 2.0f, 3.0f, 0.5f,

@@ -115,9 +115,11 @@ const Texcase texcases[] = {
 // flags never choose, odd planes, odd filters and wrap.
 void dirtytexstate(bool variant) {
   const float odd[4] = {9, 8, 7, 6};
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, variant ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  variant ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, variant ? GL_NEAREST : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, variant ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                  variant ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, variant ? GL_MIRRORED_REPEAT : GL_REPEAT);
   for (GLenum c : {GL_S, GL_T}) {
     glTexGeni(c, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
