@@ -7,8 +7,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstdlib>
-
 #include "app/glcaps.h"
 #include "assets/scratch.h"
 #include "geometry/mesh.h"
@@ -114,18 +112,17 @@ void vaneOverlaycombine(const Texture* a, int32_t aflags, const Texture* b, int3
 
 const Screengrid* vaneScreengrid(int32_t columns, int32_t rows) {
   if (grid.columns == columns && grid.rows == rows) return &grid;
-  std::free(grid.positions);
-  std::free(grid.faces);
-  std::free(smearfield);
-  std::free(smearcoords);
+  delete[] grid.positions;
+  delete[] grid.faces;
+  delete[] smearfield;
+  delete[] smearcoords;
   size_t nv = size_t(columns) * rows;
   grid.columns = columns;
   grid.rows = rows;
-  grid.positions = static_cast<float*>(std::malloc(nv * 3 * sizeof(float)));
-  grid.faces = static_cast<int32_t*>(
-      std::malloc(size_t(columns - 1) * (rows - 1) * 6 * sizeof(int32_t)));
-  smearfield = static_cast<float*>(std::malloc(nv * 3 * sizeof(float)));
-  smearcoords = static_cast<float*>(std::malloc(nv * 3 * sizeof(float)));
+  grid.positions = new float[nv * 3];
+  grid.faces = new int32_t[size_t(columns - 1) * (rows - 1) * 6];
+  smearfield = new float[nv * 3];
+  smearcoords = new float[nv * 3];
   for (int32_t j = 0; j < rows; j++)
     for (int32_t i = 0; i < columns; i++) {
       float* p = grid.positions + 3 * (j * columns + i);

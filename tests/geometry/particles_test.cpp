@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "assets/scratch.h"
 #include "render/state.h"
+#include "tests/render/newcount.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -333,6 +334,20 @@ TEST_F(Particles, KeepsNoStateAndFreesTheScratch) {
   glGetIntegerv(GL_VERTEX_ARRAY, &arrays);
   EXPECT_EQ(arrays, GL_FALSE);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Particles, SortedFrameOf42000AllocatesNothingOnTheHeap) {
+  const int n = 42000;
+  std::vector<float> pos(3 * n), rot(n, 0.3f);
+  for (int i = 0; i < n; i++) pos[3 * i] = float(i % 200) * 0.05f - 5, pos[3 * i + 2] = float(i % 37) - 5;
+  // The first frame fills the angle tables and grows the quad index array once.
+  vaneDrawparticles(pos.data(), rot.data(), nullptr, nullptr, n, cam, nullptr, 0.05f, 1.0f,
+                    PF_SORT | PF_ROTATE, RF_ADD);
+  long before = newcount::allocations;
+  vaneDrawparticles(pos.data(), rot.data(), nullptr, nullptr, n, cam, nullptr, 0.05f, 1.0f,
+                    PF_SORT | PF_ROTATE, RF_ADD);
+  EXPECT_EQ(newcount::allocations, before);
+  EXPECT_EQ(ps_batches, 42);
 }
 
 TEST_F(Particles, MoreThanTheDepthListHoldsIsFatal) {

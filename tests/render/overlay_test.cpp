@@ -7,6 +7,7 @@
 
 #include "render/passes.h"
 #include "render/state.h"
+#include "tests/render/newcount.h"
 #include "tests/render/rendertex.h"
 
 namespace {
@@ -278,4 +279,16 @@ TEST_F(Overlay, RippleLooksLikeWater) {
   vaneRipple(screen, 1, lightmap, RF_MUL, 0.5f, waves, 32, 16, 3, 1, 8, 0);
   gltest::writepng(gltest::readframe(W, H), "overlay-ripple-waves");
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Overlay, EffectsOfTheSameSizeAgainAllocateNothingOnTheHeap) {
+  drawpicture();
+  vaneSmear(screen, 0.5f, swirl, 32, 16, 16, 2, 0.1f, SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
+  vaneRipple(screen, 1, nullptr, 0, 0.5f, waves, 32, 16, 3, 1, 4, 0);
+  long before = newcount::allocations;
+  vaneSmear(screen, 0.6f, swirl, 32, 16, 16, 2, 0.1f, SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
+  vaneRipple(screen, 1, nullptr, 0, 0.6f, waves, 32, 16, 3, 1, 4, 0);
+  EXPECT_EQ(newcount::allocations, before);
+  vaneSmear(screen, 0.6f, swirl, 24, 12, 6, 2, 0.1f, SMEAR_CLEARCOLOR, 0);
+  EXPECT_GT(newcount::allocations, before) << "another size builds its grid once";
 }

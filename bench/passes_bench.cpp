@@ -1,0 +1,107 @@
+// Full-screen effects at 1280 x 720 on llvmpipe: the frame time of a 33-layer smear (32 x 16
+// grid, as the tunnel scene calls it) and of a five-tap glow over the whole screen pyramid (ten
+// levels from 2048 x 1024), each followed by glFinish so the rasteriser's work is counted.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/display.h"
+#include "app/glcaps.h"
+#include "app/shell.h"
+#include "assets/texture.h"
+#include "geometry/math.h"
+#include "platform/platform.h"
+#include "render/overlay.h"
+#include "render/passes.h"
+#include "render/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double median(int runs, F f) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; i++) {
+    Clock::time_point start = Clock::now();
+    f();
+    glFinish();
+    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+void opencontext(int width, int height) {
+  if (!platform::glsurface_open(width, height, 0)) {
+    std::fprintf(stderr, "no offscreen GL context\n");
+    std::exit(0);
+  }
+  screenwidth = width, screenheight = height, letterbox = 1.0f, aspect = 16.0f / 9.0f;
+  targetwidth = vanePow2(width), targetheight = vanePow2(height);
+  vanegl::glMultiTexCoord2fARB =
+      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
+  vanegl::glActiveTextureARB =
+      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
+  vanegl::glClientActiveTextureARB =
+      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
+  clampmode = GL_CLAMP_TO_EDGE;
+  running = 1;
+}
+
+// A flow field of the kind the scenes pass: smooth, a few hundredths of the screen.
+Vector flow(float time, Vector p, float p1, float p2) {
+  return {0.1f * p2 * std::sin(2 * std::sin(6.9f * p1 * p.x + 3.9f * time) - 4.0f * p1 * p.y),
+          0.1f * p2 * std::sin(2 * std::cos(3.9f * p1 * p.y - 1.3f * time) + 2.7f * p1 * p.x), 0};
+}
+
+// Something to copy: the screen covered with a coloured gradient.
+void picture() {
+  vaneResetstate(nullptr);
+  vaneOverlaymode(0);
+  vaneNotexture();
+  glBegin(GL_QUADS);
+  glColor3f(0.1f, 0.2f, 0.9f), glVertex2f(-1, -1);
+  glColor3f(0.9f, 0.1f, 0.3f), glVertex2f(1, -1);
+  glColor3f(0.8f, 0.9f, 0.1f), glVertex2f(1, 1);
+  glColor3f(0.2f, 0.7f, 0.6f), glVertex2f(-1, 1);
+  glEnd();
+}
+
+}  // namespace
+
+int main() {
+  opencontext(1280, 720);
+  Texture* screen = vaneScreentexture();
+  Texlist* pyramid = vaneScreenpyramid();
+  std::printf("1280 x 720 on llvmpipe, targets %d x %d, pyramid of %d levels\n", targetwidth,
+              targetheight, pyramid->count);
+
+  double base = median(21, picture);
+  double smear = median(21, [&] {
+    picture();
+    vaneSmear(screen, 1.0f, flow, 32, 16, 16, 1.2f, 0.5f, 3, 0);
+  }) - base;
+  const float white[4] = {1, 1, 1, 1};
+  double glow = median(21, [&] {
+    picture();
+    vaneGlow(pyramid, 0, 2.0f, 5, white);
+    rendertarget = nullptr;
+  }) - base;
+  double glowsum = median(21, [&] {
+    picture();
+    vaneGlow(pyramid, 0, 2.0f, 5, white);
+    rendertarget = nullptr;
+    vanePyramidsum(pyramid, 0, 0);
+  }) - base;
+  std::printf("  the picture alone                      %7.2f ms\n", base);
+  std::printf("  vaneSmear, 33 layers, 32 x 16 grid     %7.2f ms\n", smear);
+  std::printf("  vaneGlow, 5 taps, %2d levels            %7.2f ms\n", pyramid->count, glow);
+  std::printf("  vaneGlow + vanePyramidsum at 0         %7.2f ms\n", glowsum);
+  return 0;
+}
