@@ -8,9 +8,10 @@ ondrisk_generator(
   SOURCES font/gen_font.cpp
   LIBS ondrisk_imageio PkgConfig::FREETYPE
   OUTPUTS ${ONDRISK_FONT_FILES}
-  ARGS ${ONDRISK_GLYPH_FONT} ${ONDRISK_DATA_DIR}
+  ARGS ${ONDRISK_DATA_DIR}
   DEPENDS ${ONDRISK_GLYPH_FONT}
   COMMENT "Rendering the font pictures")
+target_compile_definitions(gen_font PRIVATE ONDRISK_GLYPH_FONT="${ONDRISK_GLYPH_FONT}")
 list(APPEND ONDRISK_DATA_FILES ${ONDRISK_FONT_FILES})
 
 # The contact sheet of all 27 pictures, with lines set in the font, for people to look at.

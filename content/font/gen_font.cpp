@@ -9,7 +9,7 @@
 // glyph alone in a cool metallic gradient on black, so the demo's width measurement (red above 8)
 // sees the glyph and not the halo.
 //
-// Usage: gen_font <font file> <out dir>
+// Usage: gen_font <out dir> [font file]   (the font of the build by default)
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -80,14 +80,15 @@ void blur_cell(std::vector<float>& map, int cx, int cy, float sigma) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: gen_font <font file> <out dir>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: gen_font <out dir> [font file]\n");
     return 1;
   }
+  const char* font_file = argc == 3 ? argv[2] : ONDRISK_GLYPH_FONT;
   FT_Library ft;
   FT_Face face;
-  if (FT_Init_FreeType(&ft) || FT_New_Face(ft, argv[1], 0, &face)) {
-    std::fprintf(stderr, "gen_font: cannot load font %s\n", argv[1]);
+  if (FT_Init_FreeType(&ft) || FT_New_Face(ft, font_file, 0, &face)) {
+    std::fprintf(stderr, "gen_font: cannot load font %s\n", font_file);
     return 1;
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
@@ -185,6 +186,13 @@ int main(int argc, char** argv) {
     }
   for (int cy = 0; cy < size; cy += cell)
     for (int cx = 0; cx < size; cx += cell) blur_cell(halo, cx, cy, halo_blur);
+  // The halo dies out before the cell's edge, so that nothing bleeds into the next cell when
+  // the picture is filtered or mipmapped.
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      int edge = std::min(std::min(x % cell, cell - 1 - x % cell), std::min(y % cell, cell - 1 - y % cell));
+      halo[size_t(y) * size + x] *= std::clamp((float(edge) - 1.5f) / 2.5f, 0.0f, 1.0f);
+    }
 
   std::vector<uint8_t> colour(size * size * 3), alpha(size * size * 3);
   for (int y = 0; y < size; y++) {
@@ -216,7 +224,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string dir = argv[2];
+  std::string dir = argv[1];
   bool ok = imageio::writejpeg(dir + "/neuropol.jpg", colour.data(), size, size, quality) &&
             imageio::writejpeg(dir + "/neuropol_a.jpg", alpha.data(), size, size, quality);
   FT_Done_Face(face);

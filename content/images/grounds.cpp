@@ -45,11 +45,11 @@ Image draw_ground(int w, int h) {
       c = mix(c, below, 0.5f * (1 - smoothstep(0.0f, 0.12f, into)));
       c = mix(c, above, 0.5f * smoothstep(0.88f, 1.0f, into));
       // Fine banding inside each layer.
-      float fine = std::sin((L * 90.0f + 0.6f * fbm2(u * 6, v * 6, 6, 6, 3, 0.5f, 203)) * 2 * PI);
-      c = c * (1.0f + 0.05f * fine);
+      float fine = std::sin((L * 40.0f + 0.6f * fbm2(u * 6, v * 6, 6, 6, 3, 0.5f, 203)) * 2 * PI);
+      c = c * (1.0f + 0.03f * fine);
       // Gullies: noise stretched along v, darkening narrow streaks down the face.
       float gully = fbm2(u * 48, v * 3, 48, 3, 4, 0.55f, 205);
-      c = c * (0.88f + 0.16f * gully);
+      c = c * (0.92f + 0.1f * gully);
       // Grain and the shading of ledges: each layer's top edge catches light.
       float grain = fbm2(u * 64, v * 16, 64, 16, 3, 0.5f, 207);
       c = c * (1.0f + 0.07f * grain);
@@ -64,44 +64,89 @@ Image draw_ground(int w, int h) {
 
 // The hills of the landscape flight and the lake: a patchwork of fields, meadows and woods
 // divided by hedgerows, seen from the air. The scenes repeat it every 66 landscape units and
-// multiply fine grey noise and cloud shadows over it.
+// multiply fine grey noise and cloud shadows over it. Fields are laid out as on a map: bands of
+// parcels across the tile, each band cut at its own places, some parcels cut again into strips,
+// with the borders wandering a little so that nothing is ruled straight.
 Image draw_ground2(int w, int h) {
   Image img(w, h);
-  const Rgb crops[] = {rgb8(104, 138, 58), rgb8(126, 152, 64), rgb8(86, 120, 50),
-                       rgb8(170, 166, 82), rgb8(204, 184, 110), rgb8(138, 108, 72),
-                       rgb8(96, 132, 66),  rgb8(150, 160, 74),  rgb8(116, 146, 80)};
-  const int n = 6;
+  const Rgb crops[] = {rgb8(104, 138, 58), rgb8(126, 152, 64), rgb8(88, 122, 52),  rgb8(160, 158, 82),
+                       rgb8(196, 178, 108), rgb8(138, 112, 80), rgb8(98, 134, 66), rgb8(140, 156, 72),
+                       rgb8(118, 148, 80),  rgb8(80, 112, 54),  rgb8(112, 128, 60)};
+  const int ncrops = int(sizeof(crops) / sizeof(crops[0]));
+  const int bands = 5;
+  // Band boundaries along v, jittered, repeating with period 1.
+  float vb[bands + 1];
+  for (int b = 0; b < bands; b++) vb[b] = (float(b) + 0.6f * (unit(hash3(b, 0, 0, 321)) - 0.5f)) / bands;
+  vb[bands] = vb[0] + 1;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-      // Field borders wander a little.
-      float wu = u + 0.025f * fbm2(u * 4, v * 4, 4, 4, 4, 0.5f, 301);
-      float wv = v + 0.025f * fbm2(u * 4 + 9, v * 4, 4, 4, 4, 0.5f, 302);
-      Cells f = cells(wu, wv, n, 0.85f, 303);
-      uint32_t hid = hash32(uint32_t(f.id) * 2654435761U + 17);
+      // Borders wander a little.
+      float wu = u + 0.018f * fbm2(u * 4, v * 4, 4, 4, 4, 0.5f, 301);
+      float wv = v + 0.018f * fbm2(u * 4 + 9, v * 4, 4, 4, 4, 0.5f, 302);
+      float pv = wrap(wv - vb[0], 1.0f) + vb[0];
+      int b = 0;
+      while (b < bands - 1 && pv >= vb[b + 1]) b++;
+      // The parcels of this band: 3 to 5, cut at their own places.
+      int count = 3 + int(hash3(b, 1, 0, 323) % 3);
+      float shift = unit(hash3(b, 2, 0, 325));
+      float pu = wrap(wu - shift, 1.0f) * float(count);
+      int j = int(pu);
+      float cut = 0.35f * (unit(hash3(b, j, 3, 327)) - 0.5f);  // move this parcel's right edge
+      float cut_prev = 0.35f * (unit(hash3(b, (j + count - 1) % count, 3, 327)) - 0.5f);
+      float fu = pu - float(j);
+      if (fu > 1 + cut) {
+        fu -= 1;
+        j = (j + 1) % count;
+        cut_prev = cut;
+        cut = 0.35f * (unit(hash3(b, j, 3, 327)) - 0.5f);
+      } else if (fu < cut_prev) {
+        fu += 1;
+        j = (j + count - 1) % count;
+        cut = cut_prev;
+        cut_prev = 0.35f * (unit(hash3(b, (j + count - 1) % count, 3, 327)) - 0.5f);
+      }
+      float left = cut_prev, right = 1 + cut;  // the parcel spans these, in parcel units
+      uint32_t id = hash3(b, j, 5, 329);
+      float band_h = vb[b + 1] - vb[b];
+      float in_v = (pv - vb[b]) / band_h;  // 0..1 across the band
+      // Some parcels are cut into strips along the band.
+      int strips = 1 + int(id % 4 == 0) + int(id % 8 == 0);
+      int strip = std::min(int(in_v * float(strips)), strips - 1);
+      id = hash32(id + uint32_t(strip) * 7919U);
+      // Distances to the parcel's edges, in tile units.
+      float du = std::min(fu - left, right - fu) / float(count);
+      float sv = in_v * float(strips) - float(strip);
+      float dv = std::min(sv, 1 - sv) * band_h / float(strips);
+      float edge = std::min(du, dv);
+
       Rgb c;
-      bool wood = (hid % 7) == 0;
-      if (wood) {
+      if (id % 6 == 0) {
         // Woodland: clumped canopy.
         float canopy = fbm2(u * 40, v * 40, 40, 40, 4, 0.55f, 305);
-        c = mix(rgb8(36, 62, 28), rgb8(70, 100, 44), smoothstep(-0.4f, 0.6f, canopy));
+        c = mix(rgb8(38, 64, 30), rgb8(74, 104, 46), smoothstep(-0.4f, 0.6f, canopy));
       } else {
-        c = crops[hid % 9];
-        // Furrows or mowing lines along each field's own direction.
-        float a = unit(hash32(hid)) * PI;
-        float along = f.dx * std::cos(a) + f.dy * std::sin(a);
-        float stripes = std::sin(along * 2 * PI * (10.0f + 8.0f * unit(hash32(hid + 5))));
-        c = c * (1.0f + 0.06f * stripes);
-        // Each field is a little uneven.
-        c = c * (1.0f + 0.1f * fbm2(u * 16, v * 16, 16, 16, 4, 0.5f, 307));
+        c = crops[id % ncrops];
+        // Furrows or mowing lines, along or across the band.
+        float along = (id / 16) % 2 ? fu / float(count) : in_v * band_h;
+        float lines = std::sin(along * 2 * PI * (120.0f + 60.0f * unit(hash32(id + 5))));
+        c = c * (1.0f + 0.05f * lines);
+        c = c * (1.0f + 0.08f * fbm2(u * 16, v * 16, 16, 16, 4, 0.5f, 307));
+        // Pasture with scattered trees.
+        if (id % 5 == 1) {
+          float tree = smoothstep(0.5f, 0.62f, fbm2(u * 64, v * 64, 64, 64, 3, 0.5f, 313));
+          c = mix(c, rgb8(44, 70, 32), tree);
+        }
       }
-      // Hedgerows with trees along the borders.
-      float edge = f.d2 - f.d1;
+      // Hedgerows with trees along most borders; a plain furrow along the rest.
       float trees = fbm2(u * 96, v * 96, 96, 96, 3, 0.5f, 309);
-      float hedge = 1 - smoothstep(0.03f, 0.07f + 0.03f * trees, edge);
-      c = mix(c, mix(rgb8(34, 54, 24), rgb8(62, 90, 38), clamp01(0.5f + trees)), hedge);
+      bool hedged = (hash3(b, j, 9, 331) % 4) != 0 || dv < du;
+      float width = hedged ? 0.006f + 0.004f * trees : 0.0025f;
+      float hedge = 1 - smoothstep(width * 0.6f, width, edge);
+      Rgb border = hedged ? mix(rgb8(38, 58, 26), rgb8(70, 98, 42), clamp01(0.5f + trees)) : c * 0.75f;
+      c = mix(c, border, hedge);
       // Broad variations of tone across the land.
-      c = c * (1.0f + 0.12f * fbm2(u * 2, v * 2, 2, 2, 3, 0.5f, 311));
+      c = c * (1.0f + 0.1f * fbm2(u * 2, v * 2, 2, 2, 3, 0.5f, 311));
       img.at(x, y) = c;
     }
   return img;

@@ -103,12 +103,19 @@ Image draw_sky2b(int w, int h) {
         Rgb cloud = mix(dark, lit, clamp01(0.35f * low + rim));
         c = mix(c, cloud, density * 0.9f);
       } else {
-        // The cloud sea: rolling tops, their crests catching the last light near the horizon.
-        float n = fbm2(X * 2, Y * 2.2f + 90.0f, 2 * px, 512, 6, 0.55f, 23);
-        float crest = smoothstep(-0.1f, 0.6f, n);
-        float nearh = 1 - smoothstep(0.0f, 25.0f, ae);
-        Rgb glow = rgb8(255, 150, 80) * (0.55f * nearh * nearh);
-        c = c * (0.65f + 0.55f * crest) + glow * crest;
+        // The cloud sea: rolling tops lit from the low sun, their crests catching the light
+        // and their hollows in violet shade; the light fades with the distance from the
+        // horizon, and so does the contrast of the crests.
+        float Yb = layer_depth(ae, 1.6f) * 2.0f + 90.0f;
+        float n = fbm2(X * 2, Yb, 2 * px, 512, 6, 0.55f, 23);
+        float n_far = fbm2(X * 2, Yb - 0.15f, 2 * px, 512, 6, 0.55f, 23);
+        float crest = smoothstep(-0.3f, 0.7f, n);
+        float lit = clamp01(0.45f + 2.5f * (n - n_far)) * crest;
+        float nearh = 1 - smoothstep(0.0f, 40.0f, ae);
+        Rgb shade = mix(rgb8(30, 12, 34), rgb8(90, 40, 70), nearh);
+        Rgb light = mix(rgb8(120, 56, 80), rgb8(255, 150, 92), nearh * nearh);
+        Rgb sea = mix(shade, light, lit);
+        c = mix(sea, c, std::exp(-ae / 1.5f));  // the horizon's haze over the farthest tops
       }
       img.at(x, y) = c;
     }
@@ -140,8 +147,8 @@ Image draw_sky3(int w, int h) {
       float layers = fbm2(X, Y * 4.0f + 50.0f, px, 512, 5, 0.5f, 31);
       float band = smoothstep(1.0f, 6.0f, e) * (1 - smoothstep(40.0f, 70.0f, e));
       c = c * (1.0f + 0.09f * layers * band);
-      // A brighter glare just over the horizon.
-      c += rgb8(40, 30, 10) * std::exp(-e / 4.0f);
+      // A brighter glare a little over the horizon, which itself stays the fog's colour.
+      c += rgb8(40, 30, 10) * (e / 3.0f * std::exp(1 - e / 3.0f));
       img.at(x, y) = c;
     }
   }

@@ -30,10 +30,10 @@ Image draw_cloudsprite(int w, int h) {
   };
   std::vector<Lobe> lobes;
   Random rnd(601);
-  lobes.push_back({0, 0.05f, 0.5f});
-  for (int i = 0; i < 10; i++) {
-    float a = rnd.range(0, 2 * PI), d = rnd.range(0.2f, 0.42f);
-    lobes.push_back({d * std::cos(a), d * std::sin(a) * 0.75f, rnd.range(0.22f, 0.36f)});
+  lobes.push_back({0, 0, 0.5f});
+  for (int i = 0; i < 9; i++) {
+    float a = (float(i) + rnd.range(-0.3f, 0.3f)) * 2 * PI / 9, d = rnd.range(0.3f, 0.42f);
+    lobes.push_back({d * std::cos(a), d * std::sin(a) * 0.85f, rnd.range(0.22f, 0.32f)});
   }
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
@@ -48,7 +48,10 @@ Image draw_cloudsprite(int w, int h) {
       float n = fbm2((sx + 1) * 3, (sy + 1) * 3, 6, 6, 5, 0.55f, 603);
       float body = field * (0.75f + 0.45f * n);
       float density = smoothstep(0.04f, 0.7f, body);
-      float a = density * (0.7f + 0.3f * smoothstep(0.3f, 1.4f, field)) * window(radius(x, y, w, h));
+      // Thicker towards the middle, and never quite even inside.
+      float wisp = fbm2((sx + 1) * 8, (sy + 1) * 8, 16, 16, 4, 0.5f, 605);
+      float a = density * (0.6f + 0.4f * smoothstep(0.3f, 1.5f, field)) * (0.86f + 0.14f * wisp) *
+                window(radius(x, y, w, h));
       img.at(x, y) = grey(a);
     }
   return img;
