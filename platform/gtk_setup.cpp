@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk_internal.h"
+
 extern "C" void ondrisk_resources_register_resource(void);
 
 namespace platform {
@@ -96,22 +98,17 @@ GtkToggleButton* toggle(GtkBuilder* builder, const char* name) {
   return GTK_TOGGLE_BUTTON(gtk_builder_get_object(builder, name));
 }
 
-// Lets GTK take the dialog off the screen before anything else opens.
-void drain() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
-
 Setupresult finish(Dialog* d, Setupresult result) {
   if (d->dialog) gtk_widget_destroy(GTK_WIDGET(d->dialog));
   if (d->logo) g_object_unref(d->logo);
   if (d->builder) g_object_unref(d->builder);
-  drain();
+  gtk::drain();
   return result;
 }
 
 }  // namespace
 
-bool setup_available() {
+bool gtk::start() {
   static int state = 0;  // 0 not tried, 1 up, -1 no display
   if (state == 0) {
     gtk_disable_setlocale();  // numbers keep the C locale's formats
@@ -120,6 +117,12 @@ bool setup_available() {
   }
   return state == 1;
 }
+
+void gtk::drain() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+bool setup_available() { return gtk::start(); }
 
 Setupresult setup_dialog(const Setupview& view, Setupanswer* answer) {
   if (!setup_available()) return SETUP_NODISPLAY;

@@ -6,7 +6,7 @@
 // disk audio driver, which is how the tests and the capture tool run without an X server.
 //
 // Files: sdl_video.cpp (start-up, display modes), sdl_window.cpp (windows, mode switch, cursor,
-// GL contexts), sdl_events.cpp (the message queue), sdl_msgbox.cpp (message boxes),
+// GL contexts), sdl_events.cpp (the message queue), gtk_msgbox.cpp (message boxes),
 // gtk_setup.cpp (the setup dialog), sdl_headless.cpp (offscreen surfaces for tests and tools).
 #pragma once
 #include <cstdint>
@@ -142,9 +142,10 @@ void post_quit_message(int exitcode);
 
 enum Boxicon { BOX_ERROR, BOX_WARNING };
 
-// A modal box with one OK button, no owner, above any fullscreen window (the demo's fullscreen
-// windows step out of fullscreen while it shows, and back in when it returns). The text also goes
-// to standard error as "<caption>: <text>". Where no box can be shown, standard error alone.
+// A modal box with the caption, the icon, the text and one OK button, no owner, above any
+// fullscreen window (the demo's fullscreen windows step out of fullscreen while it shows, and
+// back in when it returns). The text also goes to standard error as "<caption>: <text>". Where no
+// box can be shown (no display), standard error alone.
 void message_box(const char* caption, const char* text, Boxicon icon);
 
 // ---------------------------------------------------------------------------------------------

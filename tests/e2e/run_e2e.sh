@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# One end-to-end run of the real program on an X server of its own (Xvfb, 640 x 480, white root
+# window so that the demo's black frames stand out): answers the setup dialog with xdotool, sends
+# keys or closes the window, captures the screen, and checks the exit code, standard error and
+# the capture. Captures are kept in <outdir>/<scenario>-*.png.
+#
+# Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
+# Scenarios: exit, close_dialog, run, escape_twice, windowed_close, fatal_box (see tests.cmake).
+set -uo pipefail
+
+scenario=$1
+program=$2
+wmclose=$3
+outdir=$4
+mkdir -p "$outdir"
+work=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+
+readonly TITLE="Nimbrel NBR-04: Ondrisk"      # the first window, and every message box
+readonly MS_TITLE="Nimbrel NBR-04: Ondrisk "  # the multisampled window (one trailing space)
+readonly DIALOG="Nimbrel"
+readonly BOX="Nimbrel NBR-04: Ondrisk: "      # how a message box's text starts on stderr
+
+cleanup() {
+  # SDL turns SIGTERM into a quit request, but a process showing a modal box ignores it.
+  if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
+    kill -TERM "$demo_pid" 2>/dev/null
+    for _ in $(seq 20); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$demo_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*"
+  if [ -s "$work/stderr" ]; then
+    echo "--- standard error of the program:"
+    cat "$work/stderr"
+  fi
+  exit 1
+}
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -wr 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/displayfd")"
+}
+
+start_demo() {
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+  # No sound yet; no accessibility bus or settings daemon on a bare X server.
+  SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@" "$program" \
+    >"$work/stdout" 2>"$work/stderr" &
+  demo_pid=$!
+}
+
+# Prints "<id> <geometry>" of the first window named exactly $1, nothing if there is none.
+find_window() {
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1, $i; exit } }'
+}
+
+# Waits up to $2 seconds for a window named $1 and prints its id and geometry.
+wait_window() {
+  local found=""
+  for _ in $(seq $(( $2 * 10 ))); do
+    found=$(find_window "$1")
+    [ -n "$found" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    sleep 0.1
+  done
+  [ -n "$found" ] || fail "no window \"$1\" after $2 s"
+  echo "$found"
+}
+
+keys() {
+  local id=$1
+  shift
+  timeout 10 xdotool windowfocus --sync "$id" key --delay 60 "$@" || fail "xdotool could not send $*"
+}
+
+# Waits up to $1 seconds for the program to end and checks that its exit code is 0.
+wait_exit() {
+  for _ in $(seq $(( $1 * 10 ))); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "the program did not end within $1 s"
+  wait "$demo_pid"
+  local code=$?
+  demo_pid=""
+  [ "$code" -eq 0 ] || fail "exit code $code"
+}
+
+expect_stderr() {
+  local expected=$1
+  local actual
+  actual=$(cat "$work/stderr")
+  [ "$actual" = "$expected" ] || fail "standard error was \"$actual\", expected \"$expected\""
+}
+
+capture() {
+  import -window root "$outdir/$scenario-$1.png" || fail "import could not capture the screen"
+  echo "$outdir/$scenario-$1.png"
+}
+
+# The brightest channel value of a capture, 0 to 1.
+brightest() { identify -format '%[fx:maxima]' "$1"; }
+
+# Proves the display mode is the desktop's again: the root window keeps the screen size.
+expect_desktop_mode() {
+  xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
+}
+
+start_xvfb
+if [ "$scenario" = fatal_box ]; then
+  # Mesa drops GL_ARB_multitexture (with the other always-on extensions): the first check fails
+  # while the fullscreen window is up.
+  start_demo env MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture
+else
+  start_demo
+fi
+dialog=$(wait_window "$DIALOG" 20)
+dialog_id=${dialog%% *}
+capture dialog >/dev/null
+
+case "$scenario" in
+  exit)
+    # From the mode list: aspect list, Fullscreen, Loop, Anti-alias, Exit; space presses it.
+    keys "$dialog_id" Tab Tab Tab Tab Tab space
+    for _ in $(seq 50); do
+      [ -n "$(find_window "$TITLE")$(find_window "$MS_TITLE")" ] && fail "a demo window opened"
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    wait_exit 10
+    expect_stderr ""
+    ;;
+
+  close_dialog)
+    keys "$dialog_id" Escape
+    wait_exit 10
+    [ -z "$(find_window "$TITLE")$(find_window "$MS_TITLE")" ] || fail "a demo window opened"
+    expect_stderr ""
+    ;;
+
+  run)
+    # Return is Run: fullscreen and anti-aliased, the 640 x 480 mode selected.
+    keys "$dialog_id" Return
+    window=$(wait_window "$MS_TITLE" 30)
+    [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }, not the mode's 640x480+0+0"
+    [ -z "$(find_window "$DIALOG")" ] || fail "the dialog is still there"
+    sleep 1
+    shot=$(capture frames)
+    [ "$(brightest "$shot")" = "0" ] || fail "the screen is not all black: $shot"
+    keys "${window%% *}" Escape
+    wait_exit 15
+    expect_stderr ""
+    expect_desktop_mode
+    ;;
+
+  escape_twice)
+    # Untick Anti-alias (mode list, aspect list, Fullscreen, Loop, Anti-alias), then Return.
+    keys "$dialog_id" Tab Tab Tab Tab space Return
+    window=$(wait_window "$TITLE" 30)
+    [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }"
+    [ -z "$(find_window "$MS_TITLE")" ] || fail "a multisampled window opened with Anti-alias off"
+    sleep 0.5
+    shot=$(capture frames)
+    [ "$(brightest "$shot")" = "0" ] || fail "the screen is not all black: $shot"
+    keys "${window%% *}" Escape Escape
+    wait_exit 15
+    expect_stderr ""
+    expect_desktop_mode
+    ;;
+
+  windowed_close)
+    # Untick Fullscreen (mode list, aspect list, Fullscreen), then Return.
+    keys "$dialog_id" Tab Tab space Return
+    window=$(wait_window "$MS_TITLE" 30)
+    # No window manager, so the client area sits at the asked-for (0, 0).
+    [ "${window#* }" = "640x480+0+0" ] || fail "the window's client area is ${window#* }"
+    sleep 0.5
+    shot=$(capture frames)
+    [ "$(brightest "$shot")" = "0" ] || fail "the window is not all black: $shot"
+    "$wmclose" "${window%% *}" || fail "wmclose failed"
+    wait_exit 15
+    expect_stderr ""
+    ;;
+
+  fatal_box)
+    keys "$dialog_id" Return
+    text="Your display adapter does not support the required extension GL_ARB_multitexture!"
+    for _ in $(seq 300); do
+      grep -qF "$text" "$work/stderr" && break
+      sleep 0.1
+    done
+    sleep 1
+    # The box is the window of that name that is not the 640 x 480 demo window.
+    box=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -v " 640x480+0+0 " | awk '{ print $1; exit }')
+    [ -n "$box" ] || fail "no message box window"
+    shot=$(capture box)
+    [ "$(brightest "$shot")" != "0" ] || fail "the box is not visible above the demo window: $shot"
+    keys "$box" Return
+    wait_exit 15
+    expect_stderr "$BOX$text"
+    expect_desktop_mode
+    ;;
+
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+
+echo "PASS ($scenario)"

@@ -1,0 +1,23 @@
+# End-to-end tests of the real program under Xvfb: the setup dialog answered with xdotool, keys
+# sent, the screen captured, the exit code and standard error checked. Each test starts its own
+# X server on a display number the server picks itself (-displayfd), so tests never share one.
+find_package(X11 REQUIRED)
+add_executable(wmclose ${CMAKE_CURRENT_LIST_DIR}/wmclose.c)
+target_link_libraries(wmclose PRIVATE X11::X11)
+set_target_properties(wmclose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+set(ONDRISK_E2E_SCENARIOS
+  exit            # Exit in the dialog: no demo window, exit code 0
+  close_dialog    # Esc in the dialog (closing it): the same
+  run             # the defaults: fullscreen, 4 samples, black frames, Esc ends
+  escape_twice    # Anti-alias off: the first window; Esc twice still shuts down once
+  windowed_close  # windowed: closing the window ends the program
+  fatal_box       # a missing extension: the error box above the fullscreen window, exit code 0
+)
+foreach(scenario ${ONDRISK_E2E_SCENARIOS})
+  add_test(NAME e2e_${scenario}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:ondrisk>
+            $<TARGET_FILE:wmclose> ${CMAKE_BINARY_DIR}/test-output/e2e
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 120 LABELS e2e)
+endforeach()
