@@ -99,6 +99,8 @@ int32_t setup_dialog() {
   platform::Setupanswer answer{};
   platform::Setupresult result = platform::setup_dialog(view, &answer);
   if (const char* failure = setup_failuretext(result)) vaneFatal(failure);
+  if (result == platform::SETUP_NODIALOG)
+    std::fprintf(stderr, "ondrisk: the setup dialog cannot be shown\n");
   if (result != platform::SETUP_RUN) return 0;
 
   Setupchoice choice{};

@@ -39,9 +39,9 @@ struct Setupchoice {
 // selected, an aspect line whose data is not 0, 1 or 2), else null.
 const char* setup_choose(const platform::Setupanswer& answer, Setupchoice* choice);
 
-// The fatal text for a failure of the dialog itself; null for Run, Exit and no display.
+// The fatal text for a failure of the dialog itself; null for Run, Exit and no dialog at all.
 const char* setup_failuretext(platform::Setupresult result);
 
 // Start-up step 2: shows the dialog. 1 after Run, with the choices written to the display
-// globals; 0 when the program is to leave (Exit, the dialog closed, no display).
+// globals; 0 when the program is to leave (Exit, the dialog closed, no dialog can be shown).
 int32_t setup_dialog();

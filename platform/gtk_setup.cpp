@@ -125,10 +125,13 @@ void gtk::drain() {
 bool setup_available() { return gtk::start(); }
 
 Setupresult setup_dialog(const Setupview& view, Setupanswer* answer) {
-  if (!setup_available()) return SETUP_NODISPLAY;
+  if (!setup_available()) return SETUP_NODIALOG;
   Dialog d;
-  d.builder = gtk_builder_new_from_resource(TEMPLATE);
-  d.dialog = GTK_DIALOG(gtk_builder_get_object(d.builder, "setup"));
+  d.builder = gtk_builder_new();
+  if (!gtk_builder_add_from_resource(d.builder, TEMPLATE, nullptr)) return finish(&d, SETUP_NODIALOG);
+  GObject* dialog = gtk_builder_get_object(d.builder, "setup");
+  if (!dialog || !GTK_IS_DIALOG(dialog)) return finish(&d, SETUP_NODIALOG);
+  d.dialog = GTK_DIALOG(dialog);
   gtk_window_set_keep_above(GTK_WINDOW(d.dialog), TRUE);
 
   d.logo = gdk_pixbuf_new_from_resource(LOGO, nullptr);

@@ -179,7 +179,7 @@ struct Setupanswer {
 enum Setupresult {
   SETUP_RUN,           // Run (or Return): the answer is filled in
   SETUP_EXIT,          // Exit, Esc, or the dialog was closed
-  SETUP_NODISPLAY,     // no dialog can be shown: there is no display
+  SETUP_NODIALOG,      // no dialog can be shown: no display, or no template in the resources
   SETUP_NOLOGO,        // the logo cannot be loaded from the resources
   SETUP_LOGOSIZE,      // the logo has no size
   SETUP_LOGODRAW,      // drawing the logo failed

@@ -124,6 +124,7 @@ bool window_destroy(Window id) {
   if (entry->proc) entry->proc(id, WM_DESTROY, 0, 0);
   // The procedure may have changed the table; look the window up again.
   entry = sdl::findwindow(id);
+  if (!entry) return true;
   SDL_DestroyWindow(entry->window);
   windows.erase(windows.begin() + (entry - windows.data()));
   return true;

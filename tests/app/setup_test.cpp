@@ -182,7 +182,7 @@ TEST(Dialog, FailureTexts) {
   const Case cases[] = {
       {platform::SETUP_RUN, nullptr},
       {platform::SETUP_EXIT, nullptr},
-      {platform::SETUP_NODISPLAY, nullptr},
+      {platform::SETUP_NODIALOG, nullptr},
       {platform::SETUP_NOLOGO, "Error 1299"},
       {platform::SETUP_LOGOSIZE, "Error 8162"},
       {platform::SETUP_LOGODRAW, "Error 1712"},

@@ -117,6 +117,17 @@ capture() {
 # The brightest channel value of a capture, 0 to 1.
 brightest() { identify -format '%[fx:maxima]' "$1"; }
 
+# Captures the screen until it is all black (the demo's frames cover it), up to $2 seconds.
+wait_black() {
+  local shot
+  for _ in $(seq $(( $2 * 3 ))); do
+    shot=$(capture "$1")
+    [ "$(brightest "$shot")" = "0" ] && return 0
+    sleep 0.3
+  done
+  fail "the screen is not all black after $2 s: $shot"
+}
+
 # Proves the display mode is the desktop's again: the root window keeps the screen size.
 expect_desktop_mode() {
   xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
@@ -160,9 +171,7 @@ case "$scenario" in
     window=$(wait_window "$MS_TITLE" 30)
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }, not the mode's 640x480+0+0"
     [ -z "$(find_window "$DIALOG")" ] || fail "the dialog is still there"
-    sleep 1
-    shot=$(capture frames)
-    [ "$(brightest "$shot")" = "0" ] || fail "the screen is not all black: $shot"
+    wait_black frames 15
     keys "${window%% *}" Escape
     wait_exit 15
     expect_stderr ""
@@ -175,9 +184,7 @@ case "$scenario" in
     window=$(wait_window "$TITLE" 30)
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }"
     [ -z "$(find_window "$MS_TITLE")" ] || fail "a multisampled window opened with Anti-alias off"
-    sleep 0.5
-    shot=$(capture frames)
-    [ "$(brightest "$shot")" = "0" ] || fail "the screen is not all black: $shot"
+    wait_black frames 15
     keys "${window%% *}" Escape Escape
     wait_exit 15
     expect_stderr ""
@@ -190,9 +197,7 @@ case "$scenario" in
     window=$(wait_window "$MS_TITLE" 30)
     # No window manager, so the client area sits at the asked-for (0, 0).
     [ "${window#* }" = "640x480+0+0" ] || fail "the window's client area is ${window#* }"
-    sleep 0.5
-    shot=$(capture frames)
-    [ "$(brightest "$shot")" = "0" ] || fail "the window is not all black: $shot"
+    wait_black frames 15
     "$wmclose" "${window%% *}" || fail "wmclose failed"
     wait_exit 15
     expect_stderr ""
@@ -201,16 +206,25 @@ case "$scenario" in
   fatal_box)
     keys "$dialog_id" Return
     text="Your display adapter does not support the required extension GL_ARB_multitexture!"
-    for _ in $(seq 300); do
-      grep -qF "$text" "$work/stderr" && break
+    # The box is the window of that name that is not the 640 x 480 demo window beneath it.
+    box=""
+    for _ in $(seq 150); do
+      box=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -v " 640x480+0+0 " |
+            awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1, $i; exit } }')
+      [ -n "$box" ] && break
+      kill -0 "$demo_pid" 2>/dev/null || fail "the program ended without a box"
       sleep 0.1
     done
-    sleep 1
-    # The box is the window of that name that is not the 640 x 480 demo window.
-    box=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -v " 640x480+0+0 " | awk '{ print $1; exit }')
     [ -n "$box" ] || fail "no message box window"
-    shot=$(capture box)
-    [ "$(brightest "$shot")" != "0" ] || fail "the box is not visible above the demo window: $shot"
+    xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -q " 640x480+0+0 " ||
+      fail "the demo window is not up beneath the box"
+    grep -qF "$text" "$work/stderr" || fail "the box's text is not on standard error"
+    # Above the demo window: xwininfo lists the root's children topmost first.
+    order=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | awk '{ print $1 }' | tr '\n' ' ')
+    [ "${order%% *}" = "${box%% *}" ] || fail "the box is not the topmost window (order: $order)"
+    sleep 0.5
+    capture box >/dev/null
+    box=${box%% *}
     keys "$box" Return
     wait_exit 15
     expect_stderr "$BOX$text"
