@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   const double mid = (17.78 - 8.92) / 2;
   const std::vector<models::View> craft = {
       view(0, 16.7, -33.3, 0, 0, 0, 60, false),       view(-28, 6, 28, 0, 0, 0, 60, false),
-      view(-30, 7, 30, 0, 0, mid, 34, false),          view(-22, -6, -30, 0, 0, mid, 34, false),
+      view(-30, 7, 30, 0, 0, mid, 40, false),          view(-22, -6, -30, 0, 0, mid, 40, false),
       view(0, 50, mid, 0, 0, mid, 34, true, 0, 0, 1), view(-52, 0, mid, 0, 0, mid, 34, true),
       view(0, 2, 50, 0, 0, mid, 34, false),           view(34, 9, -30, 0, 0, mid, 34, false)};
   for (Model& m : list) {

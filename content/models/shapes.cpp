@@ -6,14 +6,15 @@
 // Long model: a loft across the span. Each station x (27 of them, symmetric about x = 0) is a
 // closed cross-section in the y-z plane, 64 points around: the leading point, 31 points over the
 // upper surface, the trailing point and the mirror image of the upper points below. The two wing
-// tips close the surface as single points. What the sections look like follows from a plan view
-// (where the body, the wings and the engine pods begin and end along z) and a thickness over it.
+// tips close the surface as single points. The sections follow from a plan view (the leading and
+// trailing edge of every station) and a half-thickness over it, which a closing factor takes to
+// zero at both edges: upper and lower side meet only along the outline, so the surface stays
+// closed and never folds through itself.
 #include "content/models/shapes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -127,12 +128,12 @@ constexpr double LENGTH = NOSE_Z - TIP_Z;
 constexpr double ENGINE_X = 1.55;  // the engines' axes
 
 // Plan view: the leading edge of station x. The nose is a narrow point; the wing's leading edge
-// takes over at about x = 2.2 and sweeps back to the tip.
+// takes over a little over 3 units out and sweeps back to the tip.
 double wing_leading(double x) { return 8.0 + (TIP_Z - 8.0) * (x - 2.4) / (TIP_X - 2.4); }
 double leading(double x) { return softmax(NOSE_Z - 3.6 * x, wing_leading(x), 1.6); }
 
-// The trailing edge: the tail, a shallow notch half-way out, and the tips swept back to the end
-// of the model.
+// The trailing edge: the exhausts reaching furthest back near the axis, a shallow notch half-way
+// out, and the tips swept back to the end of the model.
 double trailing(double x) {
   double s = x / TIP_X;
   double exhaust = -0.6 * std::exp(-std::pow((x - ENGINE_X) / 0.9, 2));
@@ -140,8 +141,9 @@ double trailing(double x) {
 }
 
 // Half-thickness at (x, z), before the edges close it: the body (an ogive nose rising to the
-// canopy, then a long fall to the tail, rounded across) merged with the thin wing by a soft
-// maximum, with the canopy and the two engines raised on it.
+// canopy, then a long fall to the tail, rounded across, parting into two engine nacelles towards
+// the back) merged with the thin wing by a soft maximum, which leaves a fillet at the joint, and
+// the canopy raised on top. A small floor keeps every point off the middle plane.
 double thickness(double x, double z) {
   double t = (NOSE_Z - z) / LENGTH;  // 0 at the nose, 1 at the wing tips' end
   double a = std::min(1.0, t / 0.42);
