@@ -17,8 +17,8 @@ using fixtures::Workdir;
 
 constexpr const char* OUTPUT = "heard.raw";
 // A position is what is heard when it lags what the device has been given by at most the one
-// buffer it is playing (and a millisecond of rounding).
-constexpr int BUFFER_MS = SOUND_BUFFERFRAMES * 1000 / SOUND_RATE + 1;
+// buffer it is playing (and the rounding of both to whole milliseconds).
+constexpr double BUFFER_MS = SOUND_BUFFERFRAMES * 1000.0 / SOUND_RATE + 1.5;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -67,6 +67,7 @@ TEST_F(SoundStream, ReportsWhatHasBeenHeard) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(sound_gettime(stream), 0);
   ASSERT_EQ(sound_play(stream), 0);
+  pause_ms(120);  // the first buffers of the track are in the output
   int32_t previous = 0;
   for (int i = 0; i < 24; ++i) {
     pause_ms(37 + 23 * (i % 3));
@@ -138,6 +139,7 @@ TEST_F(SoundStream, LoopsSeamlesslyWithoutEndNotification) {
   ASSERT_NE(stream, nullptr);
   sound_setendcallback(stream, count_end, nullptr);
   ASSERT_EQ(sound_play(stream), 0);
+  pause_ms(120);
   int wraps = 0;
   int32_t previous = 0;
   for (int i = 0; i < 40; ++i) {
