@@ -135,6 +135,7 @@ void ps_build(const float* positions, const float* rotations, const float* sizes
               float size, float brightness, int32_t pflags, float* corners, float* texcoords,
               float* rgba) {
   static const float quadtex[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  const float Rv[3] = {R.x, R.y, R.z}, Uv[3] = {U.x, U.y, U.z};
   bool rotate = pflags & PF_ROTATE;
   for (int32_t k = 0; k < n; k++) {
     int32_t p = indices[k];
@@ -152,7 +153,7 @@ void ps_build(const float* positions, const float* rotations, const float* sizes
     const float* P = positions + 3 * p;
     float* c = corners + 12 * k;
     for (int i = 0; i < 3; i++) {
-      float Ri = (&R.x)[i], Ui = (&U.x)[i];
+      float Ri = Rv[i], Ui = Uv[i];
       c[i] = P[i] + S * Ri + C * Ui;
       c[3 + i] = P[i] + C * Ri - S * Ui;
       c[6 + i] = P[i] - S * Ri - C * Ui;

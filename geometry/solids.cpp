@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "geometry/models.h"
+
 Mesh* vaneBox(float s) {
   // Sides top, bottom, back, front, right, left; each with the texture corners (0,0) (1,0)
   // (1,1) (0,1) and two triangles, wound so that every side faces out.
@@ -100,3 +102,7 @@ Mesh* vaneModel(const void* data, bool texcoords) {
   const int32_t* faces = reinterpret_cast<const int32_t*>(positions + (texcoords ? 6 : 3) * nv);
   return vaneBuildmesh(faces, positions, tex, nv, nf);
 }
+
+Mesh* vaneRoundcube() { return vaneModel(&model_roundcube, true); }
+Mesh* vaneSplitcube() { return vaneModel(&model_roundcube_split, false); }
+Mesh* vaneLongmodel() { return vaneModel(&model_long, true); }

@@ -19,3 +19,6 @@ Mesh* vaneGrid(int32_t columns, int32_t rows, float cellx, float cellz);
 // coordinates, their number), then the positions, the texture coordinates if any (third
 // component 0) and the faces, all as 32-bit words.
 Mesh* vaneModel(const void* data, bool texcoords);
+Mesh* vaneRoundcube();  // the rounded cube: 386 vertices, 768 faces, texture coordinates
+Mesh* vaneSplitcube();  // the rounded cube split along its seams: 480 vertices, no texcoords
+Mesh* vaneLongmodel();  // the long model: 1730 vertices, 3456 faces, texture coordinates

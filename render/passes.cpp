@@ -15,8 +15,8 @@ const float ghostscales[16] = {1.0f, 1.75f, -1.5f, -1.0f, 1.5f, -1.75f, -1.25f, 
 
 namespace {
 
-// The corners of a quad of half-size c, counter-clockwise from the lower left, with the texture
-// corners they show.
+// One GL_POLYGON of half-size c, counter-clockwise from the lower left, showing the texture's
+// 0..1 moved by (dx, dy): on unit 0 (units = 1) or on units 0 and 1 (units = 2).
 void polygon(float c, float dx, float dy, int units) {
   static const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   static const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -60,8 +60,6 @@ void clearcolour() {
 }
 
 }  // namespace
-
-void vaneScreenpolygon(float dx, float dy, int units) { polygon(1.0f, dx, dy, units); }
 
 void vaneCopyscreen(const Texture* texture) {
   vaneBindtexture(texture, 0);
@@ -110,9 +108,12 @@ void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float thres
 
 void vaneBlurchain(const Texlist* list) {
   Texture* level = list->textures;
+  // Three blurred levels after the copy; a shorter list gets as many as it has room for.
+  int32_t levels = list->count - 1 < 3 ? list->count - 1 : 3;
+  if (levels < 0) return;
   vaneCopyscreen(&level[0]);
   vanePushall();
-  for (int32_t i = 0; i < 3; i++) {
+  for (int32_t i = 0; i < levels; i++) {
     rendertarget = &level[i + 1];
     vaneOrtho();
     vaneBlurcombine(&level[i], &level[0], 0.25f, 0.25f * float(i + 1), TF_CLAMP);

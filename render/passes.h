@@ -25,8 +25,8 @@ void vaneCopyscreen(const Texture* texture);
 // Units 0 and 1: colour = a x grey, alpha = max(0, b's alpha - threshold). Unit 0 active.
 void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float threshold,
                      int32_t flags);
-// Copies the screen into list[0], then blurs it down into list[1] to list[3] (at least four
-// textures). rendertarget is left at list[3].
+// Copies the screen into list[0], then blurs it down into list[1] to list[3]. rendertarget is
+// left at list[3]. A list of fewer than four textures is blurred as far as it goes.
 void vaneBlurchain(const Texlist* list);
 // Copies the screen into pyramid[0], then blurs every level into the next with n taps on a ring of
 // the given radius (texels of the smaller level), tinted by colour at the first level; passes > 0
@@ -39,7 +39,3 @@ void vanePyramidsum(const Texlist* pyramid, float amount, int32_t flags);
 void vaneStack(const Texlist* list, int32_t n, int32_t flags);
 // Clears colour, draws level 0, then adds the other levels at their ghost scales, brightness b.
 void vaneGhosting(const Texlist* pyramid, float brightness, int32_t flags);
-
-// One GL_POLYGON over the square -1..1 with texture coordinates (0,0)..(1,1) moved by (dx, dy),
-// on unit 0 only (units = 1) or on units 0 and 1 (units = 2).
-void vaneScreenpolygon(float dx, float dy, int units);

@@ -10,11 +10,12 @@
 
 #include "assets/progress.h"
 #include "geometry/math.h"
+#include "render/state.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
 
-class Solids : public gltest::Context<64, 64> {};
+class Solids : public gltest::Context<160, 90> {};
 
 Vector at(const float* a, int i) { return {a[3 * i], a[3 * i + 1], a[3 * i + 2]}; }
 
@@ -173,4 +174,70 @@ TEST_F(Solids, ModelFromItsCompiledLayout) {
   EXPECT_EQ(std::memcmp(a->texcoords, tex, sizeof tex), 0);
   EXPECT_EQ(b->texcoords, nullptr);
   EXPECT_EQ(reinterpret_cast<const void*>(a->positions), blob.data() + 3) << "kept by reference";
+}
+
+TEST_F(Solids, CompiledInModelsAreClosedAndFaceOutwards) {
+  struct Case {
+    const char* name;
+    Mesh* (*make)();
+    int vertices, faces;
+    bool texcoords;
+  } cases[] = {{"rounded cube", vaneRoundcube, 386, 768, true},
+               {"split rounded cube", vaneSplitcube, 480, 768, false},
+               {"long model", vaneLongmodel, 1730, 3456, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t before = progresscount;
+    Mesh* m = c.make();
+    EXPECT_EQ(progresscount, before + 1);
+    ASSERT_EQ(m->vertexcount, c.vertices);
+    ASSERT_EQ(m->facecount, c.faces);
+    EXPECT_EQ(m->texcoords != nullptr, c.texcoords);
+    // Outward: the faces' normals weighted by area sum to zero (closed) and point away from the
+    // middle (a positive enclosed volume).
+    double volume = 0;
+    for (int f = 0; f < m->facecount; f++) {
+      Vector a = at(m->positions, m->faces[3 * f]), b = at(m->positions, m->faces[3 * f + 1]),
+             d = at(m->positions, m->faces[3 * f + 2]);
+      volume += vaneDot(a, vaneCross(b, d)) / 6.0;
+      for (int k = 0; k < 3; k++) {
+        EXPECT_GE(m->faces[3 * f + k], 0);
+        EXPECT_LT(m->faces[3 * f + k], m->vertexcount);
+      }
+    }
+    EXPECT_GT(volume, 0);
+    for (int v = 0; v < m->vertexcount; v++) {
+      float len = std::sqrt(vaneDot(at(m->normals, v), at(m->normals, v)));
+      EXPECT_NEAR(len, 1.0f, 1e-5) << "vertex " << v;
+    }
+  }
+}
+
+TEST_F(Solids, MeshesDrawLitFromTheirDisplayLists) {
+  struct Case {
+    const char* name;
+    Mesh* mesh;
+    float distance;
+  } cases[] = {{"solids-box", vaneBox(1), 4},          {"solids-sphere", vaneSphere(16, 16), 3},
+               {"solids-roundcube", vaneRoundcube(), 4}, {"solids-splitcube", vaneSplitcube(), 4},
+               {"solids-longmodel", vaneLongmodel(), 30}};
+  for (const Case& c : cases) {
+    vaneResetstate(nullptr);
+    glViewport(0, 0, 160, 90);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Camera cam = vaneDefaultcamera(c.distance);
+    cam.eye = {c.distance * 0.5f, c.distance * 0.6f, -c.distance * 0.7f};
+    vaneSetcamera(cam);
+    const float light[4] = {0.3f, 1, -0.5f, 0}, white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    vaneDrawmesh(c.mesh, 0);
+    gltest::Frame f = gltest::readframe(160, 90);
+    gltest::writepng(f, c.name);
+    EXPECT_GT(f.at(80, 45)[0], 40) << c.name;
+    EXPECT_EQ(f.at(2, 2)[0], 0) << c.name;
+  }
 }

@@ -126,6 +126,24 @@ TEST_F(Passes, BlurchainLevelsAreFourTapBlurs) {
   rendertarget = nullptr;
 }
 
+TEST_F(Passes, BlurchainOnAShortListStopsAtItsLastTexture) {
+  // Three levels need four textures; with two, only the first blur is made and nothing is read
+  // or written past the end.
+  const float white[4] = {1, 1, 1, 1};
+  Texlist* full = vaneScreenlist(2, white);
+  Texlist shortlist{2, full->textures};
+  rendertex::fill(0.4f, 0.4f, 0.4f, 0.6f);
+  vaneBlurchain(&shortlist);
+  EXPECT_EQ(rendertarget, &shortlist.textures[1]);
+  texread::Level l = texread::level(shortlist.textures[1].name, 0);
+  EXPECT_NEAR(l.at(20, 20)[3], 255, 2);
+  Texlist empty{0, nullptr};
+  rendertarget = nullptr;
+  vaneBlurchain(&empty);
+  EXPECT_EQ(rendertarget, nullptr);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Passes, GlowWithOneTapIsAHalfSizeCopyShiftedByTheRadius) {
   Texlist* pyramid = vaneScreenpyramid();
   ASSERT_EQ(pyramid->count, 7);  // 256 x 128 down to 4 x 2
@@ -179,6 +197,30 @@ TEST_F(Passes, GlowTintsTheFirstLevelAndSharpensIt) {
     }
   }
   rendertarget = nullptr;
+}
+
+TEST_F(Passes, GlowSummedBackIsAHalo) {
+  // A small white square; its glow pyramid added back spreads light well beyond its edges,
+  // falling off with distance.
+  Texlist* pyramid = vaneScreenpyramid();
+  rendertex::fill(0, 0, 0, 1);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(120, 56, 16, 16);
+  rendertex::fill(1, 1, 1, 1);
+  glDisable(GL_SCISSOR_TEST);
+  const float warm[4] = {1, 0.8f, 0.5f, 1};
+  vaneGlow(pyramid, 1, 1.5f, 5, warm);
+  rendertarget = nullptr;
+  vaneViewport();
+  vanePyramidsum(pyramid, 0, 0);
+  gltest::Frame f = gltest::readframe(W, H);
+  gltest::writepng(f, "passes-glow-halo");
+  EXPECT_EQ(f.at(128, 64)[0], 255);
+  int near = f.at(128 + 20, 64)[0], far = f.at(128 + 50, 64)[0];
+  EXPECT_GT(near, 10);
+  EXPECT_GT(near, far);
+  EXPECT_LT(f.at(5, 5)[0], 8);
+  EXPECT_GT(f.at(128 + 20, 64)[0], f.at(128 + 20, 64)[2]) << "tinted warm";
 }
 
 TEST_F(Passes, PyramidsumFadesOutTheSharpLevels) {
