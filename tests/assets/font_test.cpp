@@ -13,8 +13,11 @@
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 
-// No package in these tests: every asset is a loose file written by the test.
+// The synthetic fonts are loose files written by the tests; the real one comes from the build's
+// package, or from data/ in a build without one.
+#ifndef ONDRISK_HAS_PACKAGE
 extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
+#endif
 
 namespace {
 

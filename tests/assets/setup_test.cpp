@@ -17,9 +17,11 @@
 #include "tests/assets/texread.h"
 #include "tests/support/gl_fixture.h"
 
-// The assets are the build's generated files in data/, read as loose files (the tests run in the
-// build folder).
+// The assets come from the build's datafile.dat (the tests run in the build folder); in a build
+// without the package, from the loose files in data/.
+#ifndef ONDRISK_HAS_PACKAGE
 extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
+#endif
 
 TEST(PixelCallbacks, ValuesOfTheLoadedTextures) {
   auto pack = [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; };
