@@ -5,7 +5,8 @@
 # the capture. Captures are kept in <outdir>/<scenario>-*.png.
 #
 # Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
-# Scenarios: exit, close_dialog, run, escape_twice, windowed_close, fatal_box (see tests.cmake).
+# Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box (see
+# tests.cmake).
 set -uo pipefail
 
 scenario=$1
@@ -37,12 +38,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Reports the failure and ends the run; called inside $( ... ) it ends that subshell, whose
+# caller then exits too (the "|| exit 1" after each capture of a helper's output).
 fail() {
-  echo "FAIL ($scenario): $*"
-  if [ -s "$work/stderr" ]; then
-    echo "--- standard error of the program:"
-    cat "$work/stderr"
-  fi
+  {
+    echo "FAIL ($scenario): $*"
+    if [ -s "$work/stderr" ]; then
+      echo "--- standard error of the program:"
+      cat "$work/stderr"
+    fi
+  } >&2
   exit 1
 }
 
@@ -55,6 +60,11 @@ start_xvfb() {
   done
   [ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/displayfd")"
+  for _ in $(seq 50); do
+    xwininfo -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY does not answer"
 }
 
 start_demo() {
@@ -121,7 +131,7 @@ brightest() { identify -format '%[fx:maxima]' "$1"; }
 wait_black() {
   local shot
   for _ in $(seq $(( $2 * 3 ))); do
-    shot=$(capture "$1")
+    shot=$(capture "$1") || exit 1
     [ "$(brightest "$shot")" = "0" ] && return 0
     sleep 0.3
   done
@@ -133,6 +143,16 @@ expect_desktop_mode() {
   xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
 }
 
+if [ "$scenario" = no_display ]; then
+  # No X server at all: the dialog cannot be shown, so the program leaves at once.
+  unset DISPLAY
+  start_demo
+  wait_exit 10
+  expect_stderr "ondrisk: no display to show the setup dialog on"
+  echo "PASS ($scenario)"
+  exit 0
+fi
+
 start_xvfb
 if [ "$scenario" = fatal_box ]; then
   # Mesa drops GL_ARB_multitexture (with the other always-on extensions): the first check fails
@@ -141,7 +161,7 @@ if [ "$scenario" = fatal_box ]; then
 else
   start_demo
 fi
-dialog=$(wait_window "$DIALOG" 20)
+dialog=$(wait_window "$DIALOG" 20) || exit 1
 dialog_id=${dialog%% *}
 capture dialog >/dev/null
 
@@ -168,7 +188,7 @@ case "$scenario" in
   run)
     # Return is Run: fullscreen and anti-aliased, the 640 x 480 mode selected.
     keys "$dialog_id" Return
-    window=$(wait_window "$MS_TITLE" 30)
+    window=$(wait_window "$MS_TITLE" 30) || exit 1
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }, not the mode's 640x480+0+0"
     [ -z "$(find_window "$DIALOG")" ] || fail "the dialog is still there"
     wait_black frames 15
@@ -181,7 +201,7 @@ case "$scenario" in
   escape_twice)
     # Untick Anti-alias (mode list, aspect list, Fullscreen, Loop, Anti-alias), then Return.
     keys "$dialog_id" Tab Tab Tab Tab space Return
-    window=$(wait_window "$TITLE" 30)
+    window=$(wait_window "$TITLE" 30) || exit 1
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }"
     [ -z "$(find_window "$MS_TITLE")" ] || fail "a multisampled window opened with Anti-alias off"
     wait_black frames 15
@@ -194,7 +214,7 @@ case "$scenario" in
   windowed_close)
     # Untick Fullscreen (mode list, aspect list, Fullscreen), then Return.
     keys "$dialog_id" Tab Tab space Return
-    window=$(wait_window "$MS_TITLE" 30)
+    window=$(wait_window "$MS_TITLE" 30) || exit 1
     # No window manager, so the client area sits at the asked-for (0, 0).
     [ "${window#* }" = "640x480+0+0" ] || fail "the window's client area is ${window#* }"
     wait_black frames 15

@@ -7,6 +7,7 @@ target_link_libraries(wmclose PRIVATE X11::X11)
 set_target_properties(wmclose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 set(ONDRISK_E2E_SCENARIOS
+  no_display      # no X server: the program leaves at once with exit code 0
   exit            # Exit in the dialog: no demo window, exit code 0
   close_dialog    # Esc in the dialog (closing it): the same
   run             # the defaults: fullscreen, 4 samples, black frames, Esc ends
