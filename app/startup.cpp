@@ -4,14 +4,17 @@
 
 #include "app/display.h"
 #include "app/glcaps.h"
+#include "app/musickeys.h"
 #include "app/setup.h"
 #include "app/shell.h"
+#include "assets/setup.h"
 #include "assets/texture.h"
+#include "music/music.h"
 
 void demo_init() {
   setup_display();
-  // Steps 9 to 13 follow here: the asset set-up under the progress bar, one black frame, the
-  // pause of 2000 ms, `running` set, and the music started.
+  demo_precalc();     // steps 9 to 11: the asset set-up under the progress bar, black, 2000 ms
+  demo_startmusic();  // steps 12 and 13: `running` set, then the music started
 }
 
 void setup_display() {
@@ -28,7 +31,8 @@ void setup_display() {
 
   open_display();
 
-  // Step 8 follows here: the two blank 128 x 128 textures, the progress bar's first two steps.
+  // Step 8: the two blank 128 x 128 textures, the progress bar's first two steps.
+  vaneDisplaytextures();
 }
 
 void open_display() {
@@ -47,6 +51,6 @@ void set_targetsizes() {
 }
 
 void demo_shutdown() {
-  // The music stream and the sound library are closed here, before the window.
+  vaneMusicclose();  // the music stream and the sound library, before the window
   vaneClosewindow();
 }
