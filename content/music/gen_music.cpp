@@ -92,6 +92,15 @@ void channel_report(const score::Song& song, const mixer::Track& t) {
     }
     std::printf("\n");
   }
+  for (const auto* row : {&t.delay_power, &t.reverb_power}) {
+    std::printf("%-7s", row == &t.delay_power ? "delay" : "reverb");
+    for (double e : *row) {
+      float db = to_db(std::sqrt(e));
+      if (db < -60) std::printf("    ");
+      else std::printf("%4.0f", db);
+    }
+    std::printf("\n");
+  }
   std::printf("%-7s", "limit");
   for (float g : t.least_gain_per_pattern) std::printf("%4.0f", to_db(g));
   std::printf("\n");

@@ -44,6 +44,8 @@ Track render(const score::Song& song) {
   const int patterns = int(total / (16 * track::beat_samples)) + 1;
   for (auto& p : out.channel_power) p.assign(patterns, 0.0);
   out.least_gain_per_pattern.assign(patterns, 1.0f);
+  out.delay_power.assign(patterns, 0.0);
+  out.reverb_power.assign(patterns, 0.0);
   out.left.assign(total, 0.0f);
   out.right.assign(total, 0.0f);
 
@@ -66,7 +68,7 @@ Track render(const score::Song& song) {
   dsp::PingPong delay;
   delay.init(0.75 * track::beat_samples / track::rate, 0.42f, 260.0f, 4200.0f);
   dsp::Reverb reverb;
-  reverb.init(3.2f, 1.0f, 5200.0f, 0.022f);
+  reverb.init(2.8f, 1.0f, 5200.0f, 0.022f);
   dsp::Compressor comp;
   comp.init(-12.0f, 1.8f, 0.012f, 0.25f);
   dsp::Limiter limiter;
@@ -145,14 +147,17 @@ Track render(const score::Song& song) {
       }
     }
 
+    const int pattern = std::min(patterns - 1, int(bar / 4));
     delay.run(dl.data(), dr.data(), el.data(), er.data(), n);
     for (int i = 0; i < n; i++) {
+      out.delay_power[pattern] += 0.5 * (double(el[i]) * el[i] + double(er[i]) * er[i]);
       ml[i] += el[i];
       mr[i] += er[i];
       rl[i] += 0.3f * el[i];
       rr[i] += 0.3f * er[i];
     }
     reverb.run(rl.data(), rr.data(), el.data(), er.data(), n);
+    for (int i = 0; i < n; i++) out.reverb_power[pattern] += 0.5 * (double(el[i]) * el[i] + double(er[i]) * er[i]);
     float master = dsp::db_gain(curve_or(song.master, bar, 0.0f));
     for (int i = 0; i < n; i++) {
       ml[i] = dcl.hp((ml[i] + el[i]) * master);
@@ -182,6 +187,8 @@ Track render(const score::Song& song) {
   const double pattern_frames = 16 * track::beat_samples;
   for (auto& p : out.channel_power)
     for (double& e : p) e /= pattern_frames;
+  for (double& e : out.delay_power) e /= pattern_frames;
+  for (double& e : out.reverb_power) e /= pattern_frames;
   return out;
 }
 

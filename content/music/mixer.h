@@ -15,6 +15,7 @@ struct Track {
   // Mean square of every channel's contribution (after gain and pumping, before effects and
   // the master bus), per pattern: for balancing the mix.
   std::vector<double> channel_power[score::channel_count];
+  std::vector<double> delay_power, reverb_power;  // the same for the two effect returns
   std::vector<float> least_gain_per_pattern;  // the limiter's deepest gain in every pattern
 };
 

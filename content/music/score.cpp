@@ -1,7 +1,7 @@
 // The piece, in A minor at 104 beats per minute, 134 bars (33.5 patterns).
 //
 // Index:
-//   1. helpers: chords and voicings, note names, step grids, melodies
+//   1. building blocks: chords and voicings, note names, step grids, melodies
 //   2. the instruments of the channels
 //   3. the harmony, one chord per bar
 //   4. the sections, in playing order
@@ -49,7 +49,7 @@ constexpr int song_bars = 134;
 
 Song* song = nullptr;
 
-// ---- 1. helpers ---------------------------------------------------------------------------
+// ---- 1. building blocks -------------------------------------------------------------------
 
 void add(Channel c, double beat, double length, float pitch, float velocity, Kind kind = Kind::tone) {
   song->notes[c].push_back(Note{beat, length, pitch, velocity, kind});
@@ -224,8 +224,8 @@ double melody(Channel c, double beat, const char* text, float vel, double stretc
   return beat;
 }
 
-// A hit on a flash: the low impact, a crash, and the kick.
-void hit(int bar, float strength, bool kick = true) {
+// A hit on a flash: the low impact and a crash, with a kick of its own where no beat plays.
+void hit(int bar, float strength, bool kick = false) {
   double b = bar_start(bar);
   add(ch_impact, b, 1, 33, strength, Kind::impact);
   add(ch_crash, b, 1, 60, 0.9f * strength, Kind::crash);
@@ -267,7 +267,7 @@ void setup_channels() {
   ch[ch_crash].reverb = 0.2f;
 
   ch[ch_impact].name = "impact";
-  ch[ch_impact].gain_db = -12.0f;
+  ch[ch_impact].gain_db = -15.0f;
   ch[ch_impact].reverb = 0.35f;
 
   ch[ch_riser].name = "riser";
@@ -356,7 +356,7 @@ void setup_channels() {
     ch[ch_pad].patch = p;
     ch[ch_pad].gain_db = -19.0f;
     ch[ch_pad].pump = 0.55f;
-    ch[ch_pad].reverb = 0.32f;
+    ch[ch_pad].reverb = 0.25f;
     ch[ch_pad].delay = 0.04f;
   }
   {
@@ -381,7 +381,7 @@ void setup_channels() {
     ch[ch_warm].patch = p;
     ch[ch_warm].gain_db = -16.0f;
     ch[ch_warm].pump = 0.15f;
-    ch[ch_warm].reverb = 0.45f;
+    ch[ch_warm].reverb = 0.3f;
   }
   {
     Patch p;
@@ -457,7 +457,7 @@ void setup_channels() {
     ch[ch_bell].patch = p;
     ch[ch_bell].gain_db = -15.0f;
     ch[ch_bell].delay = 0.3f;
-    ch[ch_bell].reverb = 0.4f;
+    ch[ch_bell].reverb = 0.32f;
   }
   {
     Patch p;
@@ -528,7 +528,12 @@ void set_harmony() {
   put(132, {"Am", "Am"});
 }
 
-// The theme, eight bars over Am F C G Am F C G: a call and its answer.
+// The theme's first four bars, over Am F C G: the call.
+const char* const theme_call =
+    "A4:4 C5:2 E5:4 D5:2 C5:2 B4:2 | C5:6 A4:2 C5:2 F5:4 E5:2 | E5:4 G5:2 E5:2 D5:2 C5:2 D5:2 E5:2 |"
+    "D5:6 B4:2 G4:4 B4:2 D5:2";
+
+// The theme, eight bars over Am F C G Am F C G: the call and its answer.
 const char* const theme =
     "A4:4 C5:2 E5:4 D5:2 C5:2 B4:2 | C5:6 A4:2 C5:2 F5:4 E5:2 | E5:4 G5:2 E5:2 D5:2 C5:2 D5:2 E5:2 |"
     "D5:6 B4:2 G4:4 B4:2 D5:2 | A4:4 C5:2 E5:4 A5:2 G5:2 E5:2 | F5:6 E5:2 D5:2 C5:4 A4:2 |"
@@ -542,7 +547,7 @@ void opening() {  // bars 0-18
   chords(ch_warm, 0, 18, 62, 0.75f, true, 0.3);
   chords(ch_pad, 8, 18, 64, 0.6f);
   arpeggio(ch_arp, 4, 18, "0120312031203120", 69, 0.45f, 0.85f);
-  melody(ch_bell, bar_start(8), theme, 0.55f, 2.0, 0);  // the theme at half speed: the title
+  melody(ch_bell, bar_start(8), theme_call, 0.55f, 2.0);  // the theme's call at half speed: the title
   roots(ch_sub, 8, 18, 28, 0.8f);
   grid(ch_hats, Kind::shaker, 12, 18, "o-x-o-x-o-x-o-x-", 0.35f, 0.7f);
   grid(ch_hats, Kind::hat_closed, 16, 18, "..o...o...o...x.", 0.6f, 0.9f);
@@ -626,7 +631,7 @@ void drop() {  // bars 42-58
 }
 
 void fade_into_break() {  // bars 58-60
-  hit(58, 0.7f);
+  hit(58, 0.7f, true);
   add(ch_riser, bar_start(58), 8, 60, 0.8f, Kind::downlifter);
   add(ch_pad, bar_start(58), 6, 69, 0.6f);
   add(ch_pad, bar_start(58), 6, 72, 0.6f);
@@ -747,9 +752,13 @@ void lake() {  // bars 108-123, wide and euphoric
   const char* song_of_the_lake =
       "A4:4 C5:4 F5:6 E5:2 | E5:4 G5:4 E5:2 D5:2 C5:4 | D5:6 B4:2 D5:4 G5:4 | E5:12 D5:2 C5:2 |"
       "A4:4 C5:4 F5:4 A5:4 | G5:6 E5:2 C5:4 E5:4 | D5:4 G5:4 B4:2 D5:2 G5:4 | A5:8 E5:4 C5:4";
+  // The second time round its last bar turns to E for the closing.
+  const char* lake_turns =
+      "A4:4 C5:4 F5:6 E5:2 | E5:4 G5:4 E5:2 D5:2 C5:4 | D5:6 B4:2 D5:4 G5:4 | E5:12 D5:2 C5:2 |"
+      "A4:4 C5:4 F5:4 A5:4 | G5:6 E5:2 C5:4 E5:4 | D5:4 G5:4 B4:2 D5:2 G5:4 | G#4:4 B4:4 E5:8";
   melody(ch_lead, bar_start(108), song_of_the_lake, 0.9f);
-  melody(ch_lead, bar_start(116), song_of_the_lake, 1.0f);
-  melody(ch_bell, bar_start(116), song_of_the_lake, 0.45f, 1.0, 12);
+  melody(ch_lead, bar_start(116), lake_turns, 1.0f);
+  melody(ch_bell, bar_start(116), lake_turns, 0.45f, 1.0, 12);
 }
 
 void turn() {  // bar 123
@@ -763,14 +772,12 @@ void turn() {  // bar 123
 }
 
 void outro() {  // bars 124-134
-  hit(124, 0.9f);
+  hit(124, 0.9f, true);
   add(ch_atmos, bar_start(124), 10 * 4, 57, 0.8f);
   chords(ch_pad, 124, 134, 64, 0.7f);
   chords(ch_warm, 124, 134, 62, 0.8f, true);
   arpeggio(ch_arp, 124, 132, "0120312031203120", 69, 0.8f, 0.4f);
-  melody(ch_bell, bar_start(124), "A4:4 C5:2 E5:4 D5:2 C5:2 B4:2 | C5:6 A4:2 C5:2 F5:4 E5:2 |"
-                                  "E5:4 G5:2 E5:2 D5:2 C5:2 D5:2 E5:2 | D5:6 B4:2 G4:4 B4:2 D5:2",
-         0.6f, 2.0);
+  melody(ch_bell, bar_start(124), theme_call, 0.6f, 2.0);
   roots(ch_sub, 124, 132, 28, 0.7f);
   grid(ch_hats, Kind::shaker, 124, 128, "o-x-o-x-o-x-o-x-", 0.6f, 0.2f);
   add(ch_impact, bar_start(132), 1, 33, 0.3f, Kind::impact);
@@ -824,9 +831,11 @@ Song compose() {
   turn();
   outro();
   automate();
-  // Master level: the opening a little under the rest, the fade to silence at the end.
-  s.master = {{{0, -9.0f}, {8, -7.5f}, {18, -6.5f}, {126, -6.5f}, {130, -12.0f}, {132, -18.0f},
-               {133, -26.0f}, {134.05, -60.0f}},
+  // Master level: the opening under the rest and rising, the half-time sunset lifted a little to
+  // sit as loud as its neighbours, the fade to silence at the end.
+  s.master = {{{0, -9.0f}, {8, -7.5f}, {18, -6.5f}, {59.5, -6.5f}, {60, -5.5f}, {75, -5.5f},
+               {76, -6.5f}, {126, -6.5f}, {130, -12.0f}, {132, -18.0f}, {133, -26.0f},
+               {134.05, -60.0f}},
               false};
   song = nullptr;
   return s;

@@ -13,6 +13,7 @@
 #include "assets/scratch.h"
 #include "render/state.h"
 #include "tests/render/newcount.h"
+#include "tests/render/rendertex.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -348,6 +349,44 @@ TEST_F(Particles, SortedFrameOf42000AllocatesNothingOnTheHeap) {
                     PF_SORT | PF_ROTATE, RF_ADD);
   EXPECT_EQ(newcount::allocations, before);
   EXPECT_EQ(ps_batches, 42);
+}
+
+TEST_F(Particles, CloudOfSoftSpritesBlendsBackToFront) {
+  // A round sprite fading out to its rim (a triangle in its top half shows the turn), 300
+  // sprites in a ring of colours, sorted, turned, alpha-blended.
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      float dx = (x - 15.5f) / 16, dy = (y - 15.5f) / 16;
+      float a = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+      bool mark = dy < -0.3f && std::fabs(dx) < -dy - 0.3f;
+      uint8_t g = mark ? 60 : 255;
+      px.insert(px.end(), {255, g, g, uint8_t(a * 255)});
+    }
+  Texture* sprite = rendertex::make(32, 32, px);
+  const int n = 300;
+  std::vector<float> pos, col, rot;
+  for (int i = 0; i < n; i++) {
+    float a = 2 * float(M_PI) * i / n;
+    pos.insert(pos.end(), {6 * std::cos(a), 2 * std::sin(3 * a), 6 * std::sin(a)});
+    col.insert(col.end(), {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a), 0.8f});
+    rot.push_back(float(i) / n);
+  }
+  Camera c = vaneDefaultcamera(9.0f);
+  c.eye = {0, 4, -8};
+  c.fov = 60;
+  vaneSetcamera(c);
+  glClearColor(0.05f, 0.05f, 0.1f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vaneDrawparticles(pos.data(), rot.data(), nullptr, col.data(), n, c, sprite, 2.0f, 1.0f,
+                    PF_SORT | PF_ROTATE, RF_ALPHA | RF_NOZWRITE);
+  gltest::Frame f = gltest::readframe(width, height);
+  gltest::writepng(f, "particles-cloud");
+  int lit = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) lit += f.at(x, y)[0] > 60;
+  EXPECT_GT(lit, width * height / 8);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(Particles, MoreThanTheDepthListHoldsIsFatal) {
