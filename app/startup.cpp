@@ -7,13 +7,13 @@
 #include "app/musickeys.h"
 #include "app/setup.h"
 #include "app/shell.h"
+#include "assets/setup.h"
 #include "assets/texture.h"
 #include "music/music.h"
 
 void demo_init() {
   setup_display();
-  // Steps 9 to 11 follow here: the asset set-up under the progress bar, one black frame, the
-  // pause of 2000 ms.
+  demo_precalc();     // steps 9 to 11: the asset set-up under the progress bar, black, 2000 ms
   demo_startmusic();  // steps 12 and 13: `running` set, then the music started
 }
 

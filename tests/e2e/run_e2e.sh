@@ -5,8 +5,8 @@
 # the capture. Captures are kept in <outdir>/<scenario>-*.png.
 #
 # Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
-# Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box (see
-# tests.cmake).
+# Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box,
+# precalc (see tests.cmake).
 set -uo pipefail
 
 scenario=$1
@@ -138,6 +138,10 @@ wait_black() {
   fail "the screen is not all black after $2 s: $shot"
 }
 
+# How many pixels of row $2 of a capture are white, and how many are not black.
+white_pixels() { convert "$1" -crop "640x1+0+$2" +repage -depth 8 txt:- | grep -c '#FFFFFF'; }
+lit_pixels() { convert "$1" -crop "640x1+0+$2" +repage -depth 8 txt:- | grep -vc -e '#000000' -e '^#'; }
+
 # Proves the display mode is the desktop's again: the root window keeps the screen size.
 expect_desktop_mode() {
   xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
@@ -158,6 +162,9 @@ if [ "$scenario" = fatal_box ]; then
   # Mesa drops GL_ARB_multitexture (with the other always-on extensions): the first check fails
   # while the fullscreen window is up.
   start_demo env MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture
+elif [ "$scenario" = precalc ]; then
+  # SDL's disk driver writes what would be heard into a file, in real time: the music's proof.
+  start_demo env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 else
   start_demo
 fi
@@ -248,6 +255,55 @@ case "$scenario" in
     keys "$box" Return
     wait_exit 15
     expect_stderr "$BOX$text"
+    expect_desktop_mode
+    ;;
+
+  precalc)
+    # The precalc bar: white, 18 pixels high across the middle of the 640 x 360 letterbox (rows
+    # 231 to 249), growing from the left edge; the letterbox bars and the rest stay black. Then
+    # the black frame, and the music plays.
+    keys "$dialog_id" Return
+    window=$(wait_window "$MS_TITLE" 30) || exit 1
+    lengths=()
+    for i in $(seq 200); do
+      shot=$(capture "bar") || exit 1
+      length=$(white_pixels "$shot" 240)
+      if [ "$length" -gt 0 ] && [ "$(lit_pixels "$shot" 225)" = 0 ] && [ "$(lit_pixels "$shot" 30)" = 0 ] &&
+         [ "$(lit_pixels "$shot" 450)" = 0 ]; then
+        [ "$(white_pixels "$shot" 232)" = "$length" ] || fail "the bar is not a band of rows: $shot"
+        [ -e "$work/audio.raw" ] && fail "the music started during the precalc"
+        cp "$shot" "$outdir/$scenario-bar-$i.png"
+        lengths+=("$length")
+      elif [ "${#lengths[@]}" -gt 0 ] && [ "$(brightest "$shot")" = "0" ]; then
+        break
+      fi
+      kill -0 "$demo_pid" 2>/dev/null || fail "the program ended during the precalc"
+    done
+    echo "bar lengths seen: ${lengths[*]}"
+    [ "${#lengths[@]}" -ge 2 ] || fail "the bar was seen ${#lengths[@]} times"
+    previous=0
+    for length in "${lengths[@]}"; do
+      [ "$length" -ge "$previous" ] || fail "the bar shrank: ${lengths[*]}"
+      [ "$length" -le 633 ] || fail "the bar is longer than 53/54 of the width: ${lengths[*]}"
+      previous=$length
+    done
+    [ "${lengths[-1]}" -gt "${lengths[0]}" ] || fail "the bar did not grow: ${lengths[*]}"
+    wait_black frames 15
+    # Two seconds of black, then the track: the disk driver's file appears and keeps growing.
+    for _ in $(seq 100); do
+      [ -s "$work/audio.raw" ] && break
+      sleep 0.1
+    done
+    [ -s "$work/audio.raw" ] || fail "no music 10 s after the precalc"
+    before=$(stat -c %s "$work/audio.raw")
+    sleep 1
+    after=$(stat -c %s "$work/audio.raw")
+    [ "$after" -gt "$before" ] || fail "the music does not play on"
+    keys "${window%% *}" Escape
+    wait_exit 15
+    # Only the disk driver's own notes: no box, no asset read from outside the package.
+    others=$(grep -v -e '^CRITICAL: ' -e '^$' "$work/stderr")
+    [ -z "$others" ] || fail "standard error held \"$others\""
     expect_desktop_mode
     ;;
 

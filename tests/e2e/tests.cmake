@@ -14,6 +14,7 @@ set(ONDRISK_E2E_SCENARIOS
   escape_twice    # Anti-alias off: the first window; Esc twice still shuts down once
   windowed_close  # windowed: closing the window ends the program
   fatal_box       # a missing extension: the error box above the fullscreen window, exit code 0
+  precalc         # the progress bar grows in the letterbox, black, then the music; Esc ends
 )
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}

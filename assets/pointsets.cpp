@@ -1,0 +1,122 @@
+// Point sets grown from the value noise. The order of the random draws inside each generator is
+// fixed: a different order would give other points on every run.
+#include "assets/pointsets.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "assets/noise.h"
+#include "assets/progress.h"
+#include "geometry/math.h"
+
+float* blobpoints = nullptr;
+float* blobweights = nullptr;
+float* blobscales = nullptr;
+int32_t blobcount = 0;
+
+float* swirlpoints = nullptr;
+float* swirlweights = nullptr;
+float* swirlscales = nullptr;
+int32_t swirlcount = 0;
+
+void vaneCloud(float* positions, int32_t* count, int32_t a, float w, int32_t n) {
+  *count = 0;
+  const float lo = float(a) * 10000.0f, hi = (float(a) + w) * 10000.0f;
+  while (*count < n) {
+    int32_t c = vaneRand() % 100;
+    int32_t d = vaneRand() % 10;
+    int32_t e = vaneRand() % 100;
+    int32_t n1 = vaneNoise(201 * c + 105, 57 * d - 471, 141 * e + 471);
+    int32_t n2 = vaneNoise(123 * c + 573, 72 * d - 489, 180 * e - 281);
+    int32_t n3 = vaneNoise(168 * c - 417, 36 * d + 182, 294 * e + 312);
+    int32_t n4 = vaneNoise(243 * c + 187, 33 * d - 712, 243 * e - 692);
+    // Dense low down, thinning with height (d is the layer), with a boost for the lowest four.
+    int32_t density = n1 * n2 - n3 * n4 - 32000 * d + 10000 * (d < 4 ? 4 - d : 0);
+    if (!(lo < float(density) && float(density) < hi)) continue;
+    float* p = positions + 3 * *count;
+    p[0] = float(2 * c) + 4.0f * vaneRandf() - 2.0f;  // x first, then y, then z
+    p[1] = float(2 * d) + 4.0f * vaneRandf() - 2.0f;
+    p[2] = float(2 * e) + 4.0f * vaneRandf() - 2.0f;
+    ++*count;
+  }
+  vaneProgress();
+}
+
+namespace {
+
+// One candidate of the blob and the swirl: a random cell of a 32 x 32 x 32 cube and its density,
+// a ball of radius 16 around the centre roughened by four noise terms.
+struct Cell {
+  int32_t d, f, h;
+  float v;
+};
+
+Cell draw_cell() {
+  Cell k;
+  k.d = vaneRand() & 31;
+  k.f = vaneRand() & 31;
+  k.h = vaneRand() & 31;
+  int32_t dx = k.d - 16, dy = k.f - 16, dz = k.h - 16;
+  double r = std::sqrt(double(dx * dx + dy * dy + dz * dz));
+  float ball = float((1.0 - r * 0.0625) * 1024.0);
+  int32_t m1 = vaneNoise(334 * k.d + 105, 144 * k.f - 471, 94 * k.h + 171);
+  int32_t m2 = vaneNoise(282 * k.d + 573, 562 * k.f - 489, 320 * k.h - 181);
+  int32_t m3 = vaneNoise(312 * k.d - 417, 96 * k.f + 182, 396 * k.h + 212);
+  int32_t m4 = vaneNoise(162 * k.d + 187, 316 * k.f - 712, 222 * k.h - 192);
+  k.v = ball * 8.0f + float(4 * (m1 + m2 + m3 + m4));
+  return k;
+}
+
+float length(const float* p) {
+  return float(std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]));
+}
+
+float* heap_floats(int32_t n) { return static_cast<float*>(std::malloc(sizeof(float) * size_t(n))); }
+
+}  // namespace
+
+void vaneBlob(int32_t a, int32_t b) {
+  blobpoints = heap_floats(3 * BLOB_POINTS);
+  blobweights = heap_floats(BLOB_POINTS);
+  blobscales = heap_floats(BLOB_POINTS);
+  blobcount = 0;
+  while (blobcount < BLOB_POINTS) {
+    Cell k = draw_cell();
+    float weight;
+    if (float(a) * 1000.0f < k.v && k.v < float(a + 2) * 1000.0f)
+      weight = 1.0f - std::fabs(float(a + 1) * 1000.0f - k.v) / 1000.0f;
+    else if (float(b) * 1000.0f < k.v && k.v < float(b + 2) * 1000.0f)
+      weight = std::fabs(float(b + 1) * 1000.0f - k.v) / 1000.0f;
+    else
+      continue;
+    float* p = blobpoints + 3 * blobcount;
+    p[0] = float(float(k.d - 16) + vaneRandf() - 0.5);
+    p[1] = float(float(k.f - 16) + vaneRandf() - 0.5);
+    p[2] = float(float(k.h - 16) + vaneRandf() - 0.5);
+    blobweights[blobcount] = vaneClamp(weight);
+    blobscales[blobcount] = float(length(p) * 0.03125 + 1.0);
+    blobcount++;
+  }
+}
+
+void vaneSwirl(int32_t a, int32_t b) {
+  swirlpoints = heap_floats(3 * SWIRL_POINTS);
+  swirlweights = heap_floats(SWIRL_POINTS);
+  swirlscales = heap_floats(SWIRL_POINTS);
+  swirlcount = 0;
+  while (swirlcount < SWIRL_POINTS) {
+    Cell k = draw_cell();
+    // The first band makes the bright arms, the second, three thousand wide, a flatter dark disc.
+    bool arm = float(a) * 1000.0f < k.v && k.v < float(a + 2) * 1000.0f;
+    if (!arm && !(float(b) * 1000.0f < k.v && k.v < float(b + 3) * 1000.0f)) continue;
+    double theta = 0.5 * k.d + 0.2 * k.h + 0.5 * vaneRandf();
+    double radius = 0.5 * k.h + 0.5 * vaneRandf();
+    float* p = swirlpoints + 3 * swirlcount;
+    p[0] = float(0.125 * k.d * radius * std::sin(theta));
+    p[1] = float(0.5 * (k.f - 16) + (arm ? 0.5 : 0.1) * vaneRandf());
+    p[2] = float(0.125 * k.d * radius * std::cos(theta));
+    swirlweights[swirlcount] = arm ? 1.0f : 0.0f;
+    swirlscales[swirlcount] = arm ? float(length(p) * 0.03125 + 1.0) : float(length(p) + 1.0);
+    swirlcount++;
+  }
+}

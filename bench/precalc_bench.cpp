@@ -1,0 +1,159 @@
+// The precalc: the start-up from the open window to the music, without the fixed 2000 ms pause,
+// on an offscreen 640 x 480 context at the 4:3 choice (targets 1024 x 512). Prints the whole time,
+// the share of each kind of work (from the 53 rows of the asset set-up, timed one by one), what
+// the progress bar's swaps cost within it, and the peak memory of the process.
+//
+// Run from anywhere: it works in the build folder, where datafile.dat and data/ lie. Without a
+// package in the build (configured with ONDRISK_PACKAGE=OFF) the images are read as loose files
+// and the music is not started.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/glcaps.h"
+#include "app/shell.h"
+#include "assets/package.h"
+#include "assets/progress.h"
+#include "assets/setup.h"
+#include "assets/texture.h"
+#include "geometry/particles.h"
+#include "music/music.h"
+#include "platform/platform.h"
+#include "render/state.h"
+
+#ifndef ONDRISK_HAS_PACKAGE
+extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+long current_kib() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+int main() {
+  if (chdir(ONDRISK_BUILD_DIR) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
+    return 1;
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  platform::Glsurface* surface = platform::glsurface_open(640, 480, 0);
+  if (!surface) {
+    std::fprintf(stderr, "no offscreen GL context\n");
+    return 1;
+  }
+  screenwidth = 640;
+  screenheight = 480;
+  letterbox = 0.75f;
+  aspect = 4.0f / 3.0f;
+  targetwidth = vanePow2(screenwidth);
+  targetheight = vanePow2(int32_t(float(screenheight) * letterbox));
+  vanegl::glMultiTexCoord2fARB =
+      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
+  vanegl::glActiveTextureARB =
+      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
+  vanegl::glClientActiveTextureARB =
+      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
+  clampmode = GL_CLAMP_TO_EDGE;
+  const long memory_before = current_kib();
+
+  // The start-up from the end of the display set-up, step by step as the program takes it.
+  std::map<std::string, double> kinds;
+  std::vector<std::string> order;
+  auto account = [&](const std::string& kind, double ms) {
+    if (!kinds.count(kind)) order.push_back(kind);
+    kinds[kind] += ms;
+  };
+  const Clock::time_point start = Clock::now();
+  Clock::time_point t = Clock::now();
+  vaneDisplaytextures();
+  account("generated texture", since(t));
+  double slowest = 0;
+  int slowestrow = 0;
+  for (int i = 0; i < ASSET_ROWS; i++) {
+    t = Clock::now();
+    assetrows[i].make();
+    double ms = since(t);
+    account(assetrows[i].kind, ms);
+    if (ms > slowest) slowest = ms, slowestrow = i + 1;
+  }
+  t = Clock::now();
+  vaneResetstate(colblack);
+  vaneSwap();
+  glFinish();
+  account("black frame", since(t));
+  bool music = false;  // the track is in the package
+  for (const Direntry& entry : package_directory) music |= std::strcmp(entry.name, "data/tune.ogg") == 0;
+  if (music) {
+    t = Clock::now();
+    running = 1;
+    vaneMusicinit("data/tune.ogg", tempo, 0);
+    account("music start", since(t));
+  }
+  const double whole = since(start);
+  const long memory_peak = peak_kib();
+
+  // What the progress bar's clears and swaps cost within that: 54 more steps of it, drawn now.
+  running = 0;
+  int32_t count = progresscount;
+  progresscount = 0;
+  t = Clock::now();
+  for (int i = 0; i < PROGRESS_STEPS; i++) vaneProgress();
+  glFinish();
+  const double bar = since(t);
+  progresscount = count;
+
+  // The cloud shadowing inside the cloud rows, timed again on the same points (it draws no random
+  // numbers and changes nothing): shown apart from the point sets.
+  t = Clock::now();
+  const float high[3] = {0.0f, 1000.0f, 0.0f}, sun[3] = {0.0f, 200.0f, -800.0f};
+  ps_shadow(cloudpoints, cloudcount, cloudpoints, cloudcount, high, 2.0f, 0.95f);
+  ps_shadow(cloudpoints2, cloudcount2, cloudpoints2, cloudcount2, sun, 1.0f, 0.98f);
+  const double shadow = since(t);
+  kinds["point set"] -= shadow;
+  order.push_back("cloud shadowing");
+  kinds["cloud shadowing"] = shadow;
+
+  std::printf("Precalc, 640 x 480 at 4:3, %s, %s:\n",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              music ? "assets from datafile.dat" : "no package: loose files, no music");
+  std::printf("  whole precalc (window open to music start, without the 2000 ms pause): %8.1f ms\n", whole);
+  for (const std::string& kind : order)
+    std::printf("  %-22s %8.1f ms  %5.1f %%\n", kind.c_str(), kinds[kind], 100.0 * kinds[kind] / whole);
+  std::printf("  of all this, the progress bar's 54 clears and swaps: %.1f ms (%.1f %%)\n", bar,
+              100.0 * bar / whole);
+  std::printf("  slowest row: %d (%.1f ms)\n", slowestrow, slowest);
+  std::printf("  memory: %.1f MiB resident before, peak %.1f MiB (%.1f MiB more)\n",
+              memory_before / 1024.0, memory_peak / 1024.0, (memory_peak - memory_before) / 1024.0);
+  if (music) vaneMusicclose();
+  platform::glsurface_close(surface);
+  return 0;
+}
