@@ -11,6 +11,7 @@
 
 #include "app/display.h"
 #include "app/glcaps.h"
+#include "app/headless.h"
 #include "app/shell.h"
 #include "assets/scratch.h"
 #include "assets/texture.h"
@@ -40,19 +41,10 @@ double median(int runs, F f) {
 }
 
 void opencontext(int width, int height) {
-  if (!platform::glsurface_open(width, height, 0)) {
+  if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
     std::fprintf(stderr, "no offscreen GL context\n");
     std::exit(0);
   }
-  screenwidth = width, screenheight = height, letterbox = 1.0f, aspect = 16.0f / 9.0f;
-  targetwidth = vanePow2(width), targetheight = vanePow2(height);
-  vanegl::glMultiTexCoord2fARB =
-      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
-  vanegl::glActiveTextureARB =
-      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
-  vanegl::glClientActiveTextureARB =
-      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
-  clampmode = GL_CLAMP_TO_EDGE;
   running = 1;  // no progress bar
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/display.h"
 #include "app/glcaps.h"
+#include "app/headless.h"
 #include "app/shell.h"
 #include "assets/package.h"
 #include "assets/progress.h"
@@ -65,24 +66,11 @@ int main() {
     return 1;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  platform::Glsurface* surface = platform::glsurface_open(640, 480, 0);
+  platform::Glsurface* surface = demo_openheadless(640, 480, 4.0f / 3.0f, 0);
   if (!surface) {
     std::fprintf(stderr, "no offscreen GL context\n");
     return 1;
   }
-  screenwidth = 640;
-  screenheight = 480;
-  letterbox = 0.75f;
-  aspect = 4.0f / 3.0f;
-  targetwidth = vanePow2(screenwidth);
-  targetheight = vanePow2(int32_t(float(screenheight) * letterbox));
-  vanegl::glMultiTexCoord2fARB =
-      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
-  vanegl::glActiveTextureARB =
-      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
-  vanegl::glClientActiveTextureARB =
-      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
-  clampmode = GL_CLAMP_TO_EDGE;
   const long memory_before = current_kib();
 
   // The start-up from the end of the display set-up, step by step as the program takes it.

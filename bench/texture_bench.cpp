@@ -17,6 +17,7 @@
 
 #include "app/display.h"
 #include "app/glcaps.h"
+#include "app/headless.h"
 #include "app/shell.h"
 #include "assets/mipmap.h"
 #include "assets/progress.h"
@@ -188,24 +189,11 @@ void throughput(const char* what, int w, int h, F make) {
 }  // namespace
 
 int main() {
-  platform::Glsurface* surface = platform::glsurface_open(640, 480, 0);
+  platform::Glsurface* surface = demo_openheadless(640, 480, 4.0f / 3.0f, 0);
   if (!surface) {
     std::fprintf(stderr, "no offscreen GL context\n");
     return 1;
   }
-  screenwidth = 640;
-  screenheight = 480;
-  letterbox = 0.75f;
-  aspect = 4.0f / 3.0f;
-  targetwidth = vanePow2(screenwidth);
-  targetheight = vanePow2(int32_t(float(screenheight) * letterbox));
-  vanegl::glMultiTexCoord2fARB =
-      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
-  vanegl::glActiveTextureARB =
-      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
-  vanegl::glClientActiveTextureARB =
-      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
-  clampmode = GL_CLAMP_TO_EDGE;
 
   std::string folder = (std::filesystem::temp_directory_path() / "ondrisk-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/display.h"
-#include "app/glcaps.h"
+#include "app/headless.h"
 #include "assets/texture.h"
 #include "content/common/imageio.h"
 #include "platform/platform.h"
@@ -16,21 +16,9 @@ platform::Glsurface* surface = nullptr;
 }
 
 void opencontext(int width, int height, int samples) {
-  surface = platform::glsurface_open(width, height, samples);
+  const float aspect = width * 3 == height * 4 ? 4.0f / 3.0f : 16.0f / 9.0f;
+  surface = demo_openheadless(width, height, aspect, samples);
   ASSERT_NE(surface, nullptr) << "no offscreen GL context";
-  screenwidth = width;
-  screenheight = height;
-  letterbox = width * 3 == height * 4 ? 0.75f : 1.0f;
-  aspect = letterbox * 16.0f / 9.0f;
-  targetwidth = vanePow2(screenwidth);
-  targetheight = vanePow2(int(float(screenheight) * letterbox));
-  vanegl::glMultiTexCoord2fARB =
-      reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(vaneGetproc("glMultiTexCoord2fARB"));
-  vanegl::glActiveTextureARB =
-      reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(vaneGetproc("glActiveTextureARB"));
-  vanegl::glClientActiveTextureARB =
-      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(vaneGetproc("glClientActiveTextureARB"));
-  clampmode = GL_CLAMP_TO_EDGE;
   glViewport(0, 0, width, height);
 }
 

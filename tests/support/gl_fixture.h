@@ -27,9 +27,9 @@ std::string writepng(const Frame& frame, const std::string& name);
 
 // Opens an offscreen context of width x height (and samples, 0 or 4) for each test of a suite:
 //   class MyTest : public gltest::Context<640, 480> {};
-// Also sets the shell's display globals to that size (screenwidth, screenheight, targetwidth,
-// targetheight, letterbox 0.75 for a 4:3 size, 1.0 otherwise) and fetches the multitexture
-// entry points when the shell provides them.
+// The display globals are set as the start-up sets them for that size, on a 4:3 monitor for a
+// 4:3 size (letterbox 0.75) and on a 16:9 one otherwise (letterbox 1.0), and the GL checks run,
+// which fetch the multitexture entry points.
 void opencontext(int width, int height, int samples);
 void closecontext();
 
