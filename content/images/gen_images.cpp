@@ -14,7 +14,7 @@ namespace images {
 
 // Sizes are powers of two, so that every picture fills its texture and repeat factors address
 // it exactly. Skies that repeat around the dome are as wide as the angle one repeat spans.
-const Spec specs[] = {
+const Recipe recipes[] = {
     {"blackenvi", 256, 256, 92, draw_blackenvi},
     {"blueenvi5", 512, 512, 92, draw_blueenvi5},
     {"cloudshadows", 512, 512, 90, draw_cloudshadows},
@@ -41,7 +41,7 @@ const Spec specs[] = {
     {"sun", 256, 256, 92, draw_sun},
     {"sunsetenvi", 256, 256, 92, draw_sunsetenvi},
 };
-const int spec_count = int(sizeof(specs) / sizeof(specs[0]));
+const int recipe_count = int(sizeof(recipes) / sizeof(recipes[0]));
 
 }  // namespace images
 
@@ -51,31 +51,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string dir = argv[1];
-  std::vector<const images::Spec*> wanted;
-  for (int i = 0; i < images::spec_count; i++) {
+  std::vector<const images::Recipe*> wanted;
+  for (int i = 0; i < images::recipe_count; i++) {
     bool named = argc == 2;
     for (int a = 2; a < argc; a++)
-      if (std::strcmp(argv[a], images::specs[i].name) == 0) named = true;
-    if (named) wanted.push_back(&images::specs[i]);
+      if (std::strcmp(argv[a], images::recipes[i].name) == 0) named = true;
+    if (named) wanted.push_back(&images::recipes[i]);
   }
-  if (int(wanted.size()) != (argc == 2 ? images::spec_count : argc - 2)) {
+  if (int(wanted.size()) != (argc == 2 ? images::recipe_count : argc - 2)) {
     std::fprintf(stderr, "gen_images: unknown picture name\n");
     return 1;
   }
   // Two workers take the pictures in turn, largest first. Each picture depends only on its own
   // drawing, so the bytes do not depend on which worker drew it.
-  std::vector<const images::Spec*> order = wanted;
-  std::stable_sort(order.begin(), order.end(), [](const images::Spec* a, const images::Spec* b) {
+  std::vector<const images::Recipe*> order = wanted;
+  std::stable_sort(order.begin(), order.end(), [](const images::Recipe* a, const images::Recipe* b) {
     return a->width * a->height > b->width * b->height;
   });
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   auto work = [&] {
     for (size_t i; (i = next++) < order.size();) {
-      const images::Spec& spec = *order[i];
-      procedural::Image image = spec.draw(spec.width, spec.height);
-      std::string path = dir + "/" + spec.name + ".jpg";
-      if (!procedural::write_jpeg(image, path, spec.quality)) {
+      const images::Recipe& recipe = *order[i];
+      procedural::Image image = recipe.draw(recipe.width, recipe.height);
+      std::string path = dir + "/" + recipe.name + ".jpg";
+      if (!procedural::write_jpeg(image, path, recipe.quality)) {
         std::fprintf(stderr, "gen_images: cannot write %s\n", path.c_str());
         failed = true;
       }

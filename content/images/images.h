@@ -50,7 +50,7 @@ Image draw_frame(int w, int h);
 Image draw_frame2(int w, int h);
 Image draw_raidat(int w, int h);
 
-struct Spec {
+struct Recipe {
   const char* name;  // file name without ".jpg"
   int width, height;
   int quality;
@@ -58,7 +58,7 @@ struct Spec {
 };
 
 // Every picture of the package except the font pair, sorted by name.
-extern const Spec specs[];
-extern const int spec_count;
+extern const Recipe recipes[];
+extern const int recipe_count;
 
 }  // namespace images

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   if (channels) channel_report(song, audio);
   for (const levels::Table& t : tables)
     std::printf("%s: exponent %.3f knee %.3f; mean %.3f (%.2f) median %.3f (%.2f) peak %.2f (%.1f)\n",
-                t.spec->name, t.exponent, t.knee, t.mean, t.spec->mean, t.median, t.spec->median,
-                t.peak, t.spec->peak);
+                t.form->name, t.exponent, t.knee, t.mean, t.form->mean, t.median, t.form->median,
+                t.peak, t.form->peak);
   return 0;
 }

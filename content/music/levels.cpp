@@ -25,7 +25,7 @@ struct Bands {
   std::vector<float> weight;
 };
 
-Bands make_bands(const Spec& s) {
+Bands make_bands(const Tableform& s) {
   Bands b;
   const double bin_hz = double(track::rate) / fft_size;
   const double ratio = std::pow(double(s.high_hz) / s.low_hz, 1.0 / s.columns);
@@ -40,14 +40,14 @@ Bands make_bands(const Spec& s) {
   return b;
 }
 
-bool in_stretch(const Spec& s, int tick) {
+bool in_stretch(const Tableform& s, int tick) {
   for (const auto& r : s.stretches)
     if (tick >= r.first && tick <= r.second) return true;
   return false;
 }
 
 // The read columns' values of the stretches.
-std::vector<float> sample(const Spec& s, const std::vector<float>& values) {
+std::vector<float> sample(const Tableform& s, const std::vector<float>& values) {
   std::vector<float> v;
   for (const auto& r : s.stretches)
     for (int k = r.first; k <= r.second; k++)
@@ -76,7 +76,7 @@ double bend(const Table& t, double u) {
 
 // Finds the exponent and the knee that give the target mean and peak.
 void calibrate(Table& t, const std::vector<float>& raw) {
-  const Spec& s = *t.spec;
+  const Tableform& s = *t.form;
   std::vector<float> x = sample(s, raw);
   const double logmed = std::log(std::max(1e-20f, median_of(x)));
   std::vector<double> u;
@@ -115,8 +115,8 @@ void calibrate(Table& t, const std::vector<float>& raw) {
 
 }  // namespace
 
-const std::vector<Spec>& specs() {
-  static const std::vector<Spec> all = {
+const std::vector<Tableform>& forms() {
+  static const std::vector<Tableform> all = {
       {"rec_bands32", 7733, 32, 20.0f, 16000.0f,
        {{432, 1039}, {1471, 1558}, {1933, 2019}, {2394, 4442}, {5279, 5365}, {6202, 7269}},
        4, 19, 0.82f, 0.37f, 23.6f},
@@ -128,7 +128,7 @@ const std::vector<Spec>& specs() {
 }
 
 void statistics(const Table& t, float* mean, float* median, float* peak) {
-  std::vector<float> v = sample(*t.spec, t.values);
+  std::vector<float> v = sample(*t.form, t.values);
   double sum = 0;
   float top = 0;
   for (float x : v) {
@@ -141,9 +141,9 @@ void statistics(const Table& t, float* mean, float* median, float* peak) {
 }
 
 std::vector<Table> measure(const std::vector<float>& left, const std::vector<float>& right) {
-  const auto& all = specs();
+  const auto& all = forms();
   int longest = 0;
-  for (const Spec& s : all) longest = std::max(longest, s.ticks);
+  for (const Tableform& s : all) longest = std::max(longest, s.ticks);
 
   // Power spectrum of every tick, centred on the tick's middle, Hann-windowed.
   float* in = fftwf_alloc_real(fft_size);
@@ -179,9 +179,9 @@ std::vector<Table> measure(const std::vector<float>& left, const std::vector<flo
   fftwf_free(out);
 
   std::vector<Table> tables;
-  for (const Spec& s : all) {
+  for (const Tableform& s : all) {
     Table t;
-    t.spec = &s;
+    t.form = &s;
     Bands bands = make_bands(s);
     std::vector<float> raw(size_t(s.ticks) * s.columns, 0.0f);
     for (int k = 0; k < s.ticks; k++) {
@@ -205,7 +205,7 @@ std::vector<Table> measure(const std::vector<float>& left, const std::vector<flo
 
 bool write_raw(const std::vector<Table>& tables, const std::string& dir) {
   for (const Table& t : tables) {
-    std::string path = dir + "/" + t.spec->name + ".f32";
+    std::string path = dir + "/" + t.form->name + ".f32";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
       std::fprintf(stderr, "gen_music: cannot write %s\n", path.c_str());
@@ -236,7 +236,7 @@ bool write_source(const std::vector<Table>& tables, const std::string& dir, cons
                "asm(\n"
                "    \".section .rodata\\n\"\n");
   for (const Table& t : tables) {
-    const char* n = t.spec->name;
+    const char* n = t.form->name;
     size_t bytes = t.values.size() * sizeof(float);
     std::fprintf(f,
                  "    \".balign 16\\n\"\n"

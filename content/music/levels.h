@@ -9,7 +9,7 @@
 
 namespace levels {
 
-struct Spec {
+struct Tableform {
   const char* name;
   int ticks, columns;
   float low_hz, high_hz;                     // the bands split this range evenly in log frequency
@@ -19,7 +19,7 @@ struct Spec {
 };
 
 struct Table {
-  const Spec* spec;
+  const Tableform* form;
   std::vector<float> values;  // ticks x columns, row-major
   // The calibration from raw band amplitude to level (see levels.cpp): the raw median, the
   // exponent of the power law and the knee that bends its loud end.
@@ -28,7 +28,7 @@ struct Table {
 };
 
 // The three tables the demo compiles in.
-const std::vector<Spec>& specs();
+const std::vector<Tableform>& forms();
 
 // Measures all tables from the stereo track (track::length frames per channel).
 std::vector<Table> measure(const std::vector<float>& left, const std::vector<float>& right);

@@ -48,7 +48,7 @@ void spectrogram(Image& img, const std::vector<float>& l, const std::vector<floa
   float* in = fftwf_alloc_real(fft_size);
   fftwf_complex* out = fftwf_alloc_complex(fft_size / 2 + 1);
   fftwf_plan plan = fftwf_plan_dft_r2c_1d(fft_size, in, out, FFTW_ESTIMATE);
-  std::vector<float> spec(fft_size / 2 + 1);
+  std::vector<float> power(fft_size / 2 + 1);
   const double bin_hz = double(track::rate) / fft_size;
   for (int x = 0; x < w; x++) {
     int64_t centre = from + (to - from) * x / w;
@@ -58,8 +58,8 @@ void spectrogram(Image& img, const std::vector<float>& l, const std::vector<floa
       in[i] = s * float(0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / fft_size));
     }
     fftwf_execute(plan);
-    for (size_t b = 0; b < spec.size(); b++)
-      spec[b] = (out[b][0] * out[b][0] + out[b][1] * out[b][1]) * (4.0f / (fft_size * fft_size / 4.0f));
+    for (size_t b = 0; b < power.size(); b++)
+      power[b] = (out[b][0] * out[b][0] + out[b][1] * out[b][1]) * (4.0f / (fft_size * fft_size / 4.0f));
     for (int y = 0; y < h; y++) {
       // Rows cover a log-frequency slice; take the strongest bin inside it.
       double f0 = low_hz * std::pow(high_hz / low_hz, double(y) / h);
@@ -67,7 +67,7 @@ void spectrogram(Image& img, const std::vector<float>& l, const std::vector<floa
       int b0 = int(f0 / bin_hz), b1 = std::max(b0, int(f1 / bin_hz));
       float p = 0;
       int count = 0;
-      for (int b = b0; b <= b1 && b < int(spec.size()); b++, count++) p += spec[b];
+      for (int b = b0; b <= b1 && b < int(power.size()); b++, count++) p += power[b];
       p /= float(std::max(1, count));
       float db = 10.0f * std::log10(p + 1e-20f);
       uint8_t c[3];
@@ -110,19 +110,19 @@ bool write_levels(const std::vector<levels::Table>& tables, const std::string& p
   // pixels per column, the value on a log scale (0.01 .. 30).
   const int wide = (7733 + 3) / 4, band = 4, gap = 12;
   int height = 0;
-  for (const auto& t : tables) height += t.spec->columns * band + gap;
+  for (const auto& t : tables) height += t.form->columns * band + gap;
   Image img(wide, height);
   int y0 = 0;
   for (const auto& t : tables) {
-    const int cols = t.spec->columns;
-    for (int x = 0; x * 4 < t.spec->ticks; x++) {
+    const int cols = t.form->columns;
+    for (int x = 0; x * 4 < t.form->ticks; x++) {
       for (int c = 0; c < cols; c++) {
         float v = 0;
-        for (int k = x * 4; k < std::min(t.spec->ticks, x * 4 + 4); k++)
+        for (int k = x * 4; k < std::min(t.form->ticks, x * 4 + 4); k++)
           v = std::max(v, t.values[size_t(k) * cols + c]);
         uint8_t col[3];
         heat(v > 0 ? (std::log10(v) + 2.0f) / 3.5f : 0.0f, col);
-        bool read = c >= t.spec->first_read && c <= t.spec->last_read;
+        bool read = c >= t.form->first_read && c <= t.form->last_read;
         if (!read)
           for (uint8_t& k : col) k = uint8_t(k / 2);
         for (int y = 0; y < band; y++) img.put(x, y0 + (cols - 1 - c) * band + y, col);
