@@ -52,7 +52,11 @@ fail() {
 }
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -wr 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  # -noreset: by default the server resets whenever its last client leaves, and before the
+  # program connects the only clients are this script's xwininfo probes. A connection made while
+  # such a reset runs is closed by the server, so the program found no display and ended before
+  # its dialog, now and then, on a loaded machine.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -wr 3>"$work/displayfd" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break
@@ -80,17 +84,30 @@ find_window() {
   xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1, $i; exit } }'
 }
 
-# Waits up to $2 seconds for a window named $1 and prints its id and geometry.
+# Waits up to $2 seconds for a window named $1 and sets $found to its id and geometry. Runs in
+# the script's own shell (not in $( ... )), so that an early end of the program can be waited for
+# and its exit code or signal reported.
 wait_window() {
-  local found=""
+  found=""
   for _ in $(seq $(( $2 * 10 ))); do
     found=$(find_window "$1")
-    [ -n "$found" ] && break
-    kill -0 "$demo_pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    [ -n "$found" ] && return 0
+    if ! kill -0 "$demo_pid" 2>/dev/null; then
+      ended
+      fail "the program ended while waiting for \"$1\" ($how)"
+    fi
     sleep 0.1
   done
-  [ -n "$found" ] || fail "no window \"$1\" after $2 s"
-  echo "$found"
+  fail "no window \"$1\" after $2 s"
+}
+
+# Waits for the ended program and sets $how to its exit code, or the signal that ended it.
+ended() {
+  wait "$demo_pid"
+  local code=$?
+  demo_pid=""
+  how="exit code $code"
+  [ "$code" -gt 128 ] && how="signal $(kill -l $(( code - 128 )))"
 }
 
 keys() {
@@ -168,7 +185,8 @@ elif [ "$scenario" = precalc ]; then
 else
   start_demo
 fi
-dialog=$(wait_window "$DIALOG" 20) || exit 1
+wait_window "$DIALOG" 20
+dialog=$found
 dialog_id=${dialog%% *}
 capture dialog >/dev/null
 
@@ -195,7 +213,8 @@ case "$scenario" in
   run)
     # Return is Run: fullscreen and anti-aliased, the 640 x 480 mode selected.
     keys "$dialog_id" Return
-    window=$(wait_window "$MS_TITLE" 30) || exit 1
+    wait_window "$MS_TITLE" 30
+    window=$found
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }, not the mode's 640x480+0+0"
     [ -z "$(find_window "$DIALOG")" ] || fail "the dialog is still there"
     wait_black frames 15
@@ -208,7 +227,8 @@ case "$scenario" in
   escape_twice)
     # Untick Anti-alias (mode list, aspect list, Fullscreen, Loop, Anti-alias), then Return.
     keys "$dialog_id" Tab Tab Tab Tab space Return
-    window=$(wait_window "$TITLE" 30) || exit 1
+    wait_window "$TITLE" 30
+    window=$found
     [ "${window#* }" = "640x480+0+0" ] || fail "the demo window is ${window#* }"
     [ -z "$(find_window "$MS_TITLE")" ] || fail "a multisampled window opened with Anti-alias off"
     wait_black frames 15
@@ -221,7 +241,8 @@ case "$scenario" in
   windowed_close)
     # Untick Fullscreen (mode list, aspect list, Fullscreen), then Return.
     keys "$dialog_id" Tab Tab space Return
-    window=$(wait_window "$MS_TITLE" 30) || exit 1
+    wait_window "$MS_TITLE" 30
+    window=$found
     # No window manager, so the client area sits at the asked-for (0, 0).
     [ "${window#* }" = "640x480+0+0" ] || fail "the window's client area is ${window#* }"
     wait_black frames 15
@@ -263,15 +284,20 @@ case "$scenario" in
     # 231 to 249), growing from the left edge; the letterbox bars and the rest stay black. Then
     # the black frame, and the music plays.
     keys "$dialog_id" Return
-    window=$(wait_window "$MS_TITLE" 30) || exit 1
+    wait_window "$MS_TITLE" 30
+    window=$found
     lengths=()
     for i in $(seq 200); do
+      # Looked at before the capture: under load the precalc may end, and the music start,
+      # between a capture that shows the bar and the look at the file.
+      music=no
+      [ -e "$work/audio.raw" ] && music=yes
       shot=$(capture "bar") || exit 1
       length=$(white_pixels "$shot" 240)
       if [ "$length" -gt 0 ] && [ "$(lit_pixels "$shot" 225)" = 0 ] && [ "$(lit_pixels "$shot" 30)" = 0 ] &&
          [ "$(lit_pixels "$shot" 450)" = 0 ]; then
         [ "$(white_pixels "$shot" 232)" = "$length" ] || fail "the bar is not a band of rows: $shot"
-        [ -e "$work/audio.raw" ] && fail "the music started during the precalc"
+        [ "$music" = yes ] && fail "the music started during the precalc"
         cp "$shot" "$outdir/$scenario-bar-$i.png"
         lengths+=("$length")
       elif [ "${#lengths[@]}" -gt 0 ] && [ "$(brightest "$shot")" = "0" ]; then
