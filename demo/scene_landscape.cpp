@@ -1,0 +1,11 @@
+// The landscape scene. Not drawn yet: it clears the screen to black and hands that on to its target,
+// so that the timeline's transitions around it already run.
+#include "demo/scenes.h"
+#include "render/passes.h"
+#include "render/state.h"
+
+void scene_landscape(float x, float g, float ignored, float lift, float speed,
+                     Texture* target) {
+  vaneResetstate(colblack);
+  if (target) vaneCopyscreen(target);
+}

@@ -1,0 +1,12 @@
+// The sunset scene. Not drawn yet: it clears the screen to black and hands that on to its target,
+// so that the timeline's transitions around it already run.
+#include "demo/scenes.h"
+#include "render/passes.h"
+#include "render/state.h"
+
+void scene_sunset(float x, float g, float brightness, Texture* target) {
+  vaneResetstate(colblack);
+  if (target) vaneCopyscreen(target);
+}
+
+void draw_greetings(float x) {}
