@@ -2,7 +2,9 @@
 // amounts, to show the building stays linear in the mesh), and the scene's mean frame time at
 // 640 x 360 and 1280 x 720 over its three bands, split into the CPU time of the call and the wait
 // for the GL to finish it (glFinish after). Each size runs in a child process of its own, with its
-// own context and the whole asset set-up from the build's package.
+// own context and the whole asset set-up from the build's package. On llvmpipe every screen copy
+// waits for the drawing before it, so most of the GL's work shows in the CPU time of the call; the
+// scene's own arithmetic is timed apart, without the GL.
 #include <GL/gl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "assets/texture.h"
 #include "bench/tunnel_bands.h"
 #include "demo/kopu.h"
+#include "demo/scene_tunnel.h"
 #include "demo/scenes.h"
 #include "platform/platform.h"
 
@@ -50,6 +53,37 @@ void shapebuilds() {
   }
 }
 
+// The scene's own arithmetic per frame, without the GL: the flare stream (from 22.75), the shape
+// at the frame's amount and the tunnel's rings, over the frames the frame timing below draws.
+constexpr int FRAMES = 85;  // one frame every 0.05 pattern from 20.75 to 24.95
+float frametime(int i) { return 20.75f + 0.05f * float(i); }
+
+void arithmetic() {
+  static float flarepositions[TUNNEL_FLARES * 3], flaresizes[TUNNEL_FLARES];
+  constexpr int vertices = (2 * TUNNEL_HALFRINGS + 1) * TUNNEL_SIDES;
+  static float positions[vertices * 3], texcoords[vertices * 3];
+  static int32_t faces[4 * TUNNEL_SIDES * TUNNEL_HALFRINGS * 3];
+  double flares = 0, shapes = 0, rings = 0;
+  for (int i = 0; i < FRAMES; i++) {
+    float t = frametime(i);
+    Tunnelcall c = tunnel_call(t);
+    Clock::time_point start = Clock::now();
+    if (tunnel_flaring(t)) tunnel_flares(t, flarepositions, flaresizes);
+    flares += since(start);
+    start = Clock::now();
+    kopu_free(shape_make(c.amount));
+    shapes += since(start);
+    start = Clock::now();
+    tunnel_mesh(t, TUNNEL_SPEED * t, TUNNEL_SCALE, TUNNEL_SIDES, TUNNEL_HALFRINGS, TUNNEL_SPACING,
+                positions, texcoords, faces);
+    rings += since(start);
+  }
+  std::printf("The scene's arithmetic per frame, mean of the same %d frames: flares %.3f ms, shape "
+              "%.3f ms, tunnel rings %.3f ms, together %.3f ms\n",
+              FRAMES, flares / FRAMES, shapes / FRAMES, rings / FRAMES,
+              (flares + shapes + rings) / FRAMES);
+}
+
 // Frames spread evenly over the three bands, each timed twice: until scene_tunnel returns (CPU)
 // and until glFinish returns after it (the GL's wait).
 void frames(int width, int height) {
@@ -62,7 +96,6 @@ void frames(int width, int height) {
   vaneSetupassets();
   running = 1;
 
-  const int count = 85;  // one frame every 0.05 pattern from 20.75 to 24.95
   for (int warm = 0; warm < 3; warm++) {
     Tunnelcall c = tunnel_call(21 + warm);
     scene_tunnel(21 + warm, c.ramp, c.distance, c.amount, c.smear, c.target ? screentex1 : nullptr);
@@ -70,8 +103,8 @@ void frames(int width, int height) {
   }
   double cpu[4] = {}, wait[4] = {};
   int n[4] = {};
-  for (int i = 0; i < count; i++) {
-    float t = 20.75f + 0.05f * float(i);
+  for (int i = 0; i < FRAMES; i++) {
+    float t = frametime(i);
     Tunnelcall c = tunnel_call(t);
     Clock::time_point start = Clock::now();
     scene_tunnel(t, c.ramp, c.distance, c.amount, c.smear, c.target ? screentex1 : nullptr);
@@ -106,6 +139,7 @@ int main() {
     std::printf("Load average %.2f %.2f %.2f on %ld cores\n", load[0], load[1], load[2],
                 sysconf(_SC_NPROCESSORS_ONLN));
   shapebuilds();
+  arithmetic();
   std::fflush(stdout);
   // A context and asset set-up per size: each in a process of its own.
   const int sizes[2][2] = {{640, 360}, {1280, 720}};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -282,24 +283,28 @@ TEST(Kopu, SmoothingLeavesUnusedVerticesAlone) {
   kopu_free(k);
 }
 
-// A surface with a handle has more edges than a sphere-like one of the same vertices: the torus
-// of 7 vertices has 21 edges, so its split has 28 vertices, 4 per old one, and every vertex
-// touches six others. The split must find room for them all.
-TEST(Kopu, SubdivisionOfASevenVertexTorus) {
+// Room for the midpoints: a closed surface like the shape's gains fewer than three vertices per
+// old one, but a mesh can have up to six edges a vertex. Here every vertex v ends the edges to
+// v - 1 ... v - 6 (triangles (v, v - 1, v - 2), (v, v - 3, v - 4), (v, v - 5, v - 6)): 40 vertices
+// and 219 edges, far more midpoints than three times the vertices.
+TEST(Kopu, SubdivisionFindsRoomForEveryMidpoint) {
   std::vector<Vector> points;
-  for (int32_t i = 0; i < 7; i++) {
-    float a = 2 * 3.14159265f * float(i) / 7, b = 2 * 3.14159265f * float(3 * i) / 7;
-    points.push_back({(2 + std::cos(b)) * std::cos(a), (2 + std::cos(b)) * std::sin(a), std::sin(b)});
-  }
+  for (int32_t v = 0; v < 40; v++)
+    points.push_back({std::cos(0.7f * float(v)), std::sin(0.7f * float(v)), 0.1f * float(v)});
   std::vector<int32_t> triangles;
-  for (int32_t i = 0; i < 7; i++) {  // the 14 triangles of the seven-vertex torus
-    triangles.insert(triangles.end(), {i, (i + 1) % 7, (i + 3) % 7});
-    triangles.insert(triangles.end(), {i, (i + 3) % 7, (i + 2) % 7});
-  }
+  for (int32_t v = 6; v < 40; v++)
+    triangles.insert(triangles.end(), {v, v - 1, v - 2, v, v - 3, v - 4, v, v - 5, v - 6});
   Kopu* k = trianglekopu(points, triangles);
+  std::set<std::pair<int32_t, int32_t>> edges;
+  for (size_t i = 0; i < triangles.size(); i += 3)
+    for (int32_t j = 0; j < 3; j++)
+      edges.insert(std::minmax(triangles[i + j], triangles[i + (j + 1) % 3]));
+  ASSERT_GT(edges.size(), 3 * points.size());
   kopu_subdivide(k);
-  EXPECT_EQ(k->vertexcount, 7 + 21);
-  EXPECT_EQ(k->trianglecount, 56);
+  EXPECT_EQ(k->vertexcount, int32_t(points.size() + edges.size()));
+  EXPECT_EQ(k->trianglecount, int32_t(4 * triangles.size() / 3));
+  // The last midpoint made is that of the last triangle's last edge, (33, 39).
+  EXPECT_VEC_NEAR(at(k, k->vertexcount - 1), vaneMidpoint(points[33], points[39]), 0);
   kopu_free(k);
 }
 
