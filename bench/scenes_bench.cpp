@@ -36,7 +36,8 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// A stretch of demo time in which the timeline shows a scene alone, and the scene's call there.
+// A stretch of demo time in which the timeline draws a scene, and the scene's call there (with no
+// target: under a transition the scene's own picture).
 struct Band {
   double from, to;
   std::function<void(float t)> draw;
@@ -52,7 +53,8 @@ float tunnel_smear(float t) {
 }
 float title_time(float t) { return 4.5f - (1.75f * (t - 30.75f)) * (1.75f * (t - 30.75f)); }
 
-// The timeline's calls of each scene, with no target.
+// The timeline's calls of each scene, with no target; a demo time in two scenes' bands belongs to
+// the first listed.
 const std::vector<Scene>& scenes() {
   static const std::vector<Scene> list = {
       {"title",
@@ -64,6 +66,8 @@ const std::vector<Scene>& scenes() {
          }}}},
       {"logo",
        {{4.5, 6.5, [](float t) { scene_logo(t - 4.5f, t, 0, vaneEase(t - 4.5f), 1, nullptr); }},
+        {6.5, 7.0, [](float t) { scene_logo(t - 4.5f, t, 0, 1, 0, nullptr); }},
+        {8.0, 8.5, [](float t) { scene_logo(t - 6.5f, t, 1, 1, 0, nullptr); }},
         {8.5, 10.5,
          [](float t) { scene_logo(t - 6.5f, t, 1, vaneEase(11 - t), 0, nullptr); }}}},
       {"metaballs",
@@ -165,7 +169,7 @@ void shot(double t) {
       std::printf("%s%s\n", dir.c_str(), name);
       return;
     }
-  std::fprintf(stderr, "no scene alone at %.3f\n", t);
+  std::fprintf(stderr, "no scene at %.3f\n", t);
 }
 
 // Runs body in a child process and waits for it, so that each size has a fresh context.
