@@ -28,13 +28,22 @@
 #include "app/shell.h"
 #include "assets/setup.h"
 #include "content/common/imageio.h"
+#include "demo/landscape.h"
+#include "demo/scene_landscape.h"
+#include "demo/scene_logo.h"
 #include "demo/scenes.h"
+#include "demo/sea.h"
 #include "geometry/math.h"
 #include "render/state.h"
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 // A stretch of demo time in which the timeline draws a scene, and the scene's call there (with no
 // target: under a transition the scene's own picture).
@@ -91,16 +100,56 @@ const std::vector<Scene>& scenes() {
   return list;
 }
 
+// A scene's own per-frame arithmetic at demo time t, without any GL call: what the frame costs
+// our CPU before the draws (the shared draws add their normals and colours on top).
+struct Arithmetic {
+  const char* name;
+  std::function<void(float t)> work;
+};
+
+const std::vector<Arithmetic>& arithmetic() {
+  static float clouds[3 * CLOUD2_POINTS], tube[3 * TUBE_VERTICES], sea[3 * SEA_VERTICES];
+  static float grid[3][3 * LANDSCAPE_N * LANDSCAPE_N];
+  static int32_t faces[3 * 2 * (LANDSCAPE_N - 1) * (LANDSCAPE_N - 1)];
+  static const std::vector<Arithmetic> list = {
+      {"landscape",
+       [](float t) {
+         Flight f = landscape_flight(t + 0.5f, 1);  // the second showing
+         landscape_camera(f, 1);
+         landscape_clouds(cloudpoints, cloudcount, f.sway, f.drift, clouds);
+         landscape_grid(LANDSCAPE_SIZE, LANDSCAPE_N, -2 * f.sway, -2 * f.travel, 0, 0, -40, 0,
+                        grid[0], grid[1], grid[2], faces);
+       }},
+      {"logo",
+       [](float t) {
+         Blob blobs[LOGO_ROWS * LOGO_COLUMNS];  // the tube's use
+         logo_camera(t - 6.5f, logo_cameraindex(t - 6.5f, 1));
+         logo_blobs(t - 6.5f, 1, blobs);
+         sea_positions(t - 6.5f, 0, 0, sea);
+         logo_tube(t - 6.5f, tube);
+       }},
+  };
+  return list;
+}
+
+// Mean time of a scene's own arithmetic over its bands, if the scene has it listed.
+void timearithmetic(const Scene& scene, int frames) {
+  for (const Arithmetic& a : arithmetic()) {
+    if (std::strcmp(a.name, scene.name) != 0) continue;
+    const Band& band = scene.bands.back();
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < frames; i++) a.work(float(band.from + (i + 0.5) / frames * (band.to - band.from)));
+    std::printf("  %-10s own arithmetic, no GL:            %7.2f ms\n", scene.name,
+                ms(t0, Clock::now()) / frames);
+  }
+}
+
 const Scene* findscene(const char* name) {
   for (const Scene& s : scenes())
     if (std::strcmp(s.name, name) == 0) return &s;
   return nullptr;
 }
 
-using Clock = std::chrono::steady_clock;
-double ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 // Opens the surface and runs the whole asset set-up from the build's package.
 bool setup(int width, int height) {
@@ -223,6 +272,8 @@ int main(int argc, char** argv) {
       if (size[0] == 640)
         std::printf("  (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
       for (const Scene* s : chosen) timescene(*s, frames, size[0], size[1]);
+      if (size[0] == 640)
+        for (const Scene* s : chosen) timearithmetic(*s, frames);
     });
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3)
