@@ -24,7 +24,7 @@ Camera landscape_camera(const Flight& f, float lift);
 // tile being offset to the negative side rather than centred.
 void landscape_clouds(const float* points, int32_t count, float sway, float drift, float* out);
 
-// The landscape's size, vertices per side and the eye's lift range (also read by the tests).
+// The landscape's size and vertices per side in this scene, and how far lift 1 raises the eye.
 constexpr float LANDSCAPE_SIZE = 512.0f;
 constexpr int32_t LANDSCAPE_N = 64;
 constexpr float LANDSCAPE_LIFT = 30.0f;
