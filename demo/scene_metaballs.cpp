@@ -47,7 +47,6 @@ float shelltexcoords[SHELL_VERTICES * 3];
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 constexpr int32_t ROW = MB_GRID;               // step between grid points along y
 constexpr int32_t SLAB = MB_GRID * MB_GRID;    // step along z
 constexpr int32_t LEAF = 5;                    // a box narrower than this is evaluated
@@ -514,9 +513,9 @@ void shell_build(float a) {
   // Rings run from the top pole down to 31/32 of the way, columns once around (the last column
   // meets the first); the radius rolls in waves between 20 and 44.
   for (int32_t i = 0; i < SHELL_SIDE; i++) {
-    float phi = float(double(PI) * i / 32);
+    float phi = float(M_PI * i / 32);
     for (int32_t j = 0; j < SHELL_SIDE; j++) {
-      float theta = float(2 * double(PI) * j / 31);
+      float theta = float(2 * M_PI * j / 31);
       double e = std::sin(std::sin(4.513 * a + 3 * double(theta)) + 5 * double(phi) - 2.812 * a);
       double f = std::sin(2.1872 * a + 7 * double(phi));
       double g = std::sin(4.2879 * a + 4 * double(theta) - f);
@@ -571,7 +570,7 @@ Camera metaball_camera(float a, const Metatime& m) {
                         8.0f * std::sin(3.222f * a));
   c.fov = 70.0f;
   c.shift = vaneVector(-0.2f, 0.1f, 0.0f);
-  c.roll = 15.0f * std::sin(0.2f * PI * a);
+  c.roll = float(15 * std::sin(0.2 * M_PI * a));
   return c;
 }
 
@@ -580,7 +579,7 @@ void metaball_flares(float* positions, float* sizes, int32_t n, float a) {
     positions[3 * i] = 2.0f * blobpoints[3 * i];
     positions[3 * i + 1] = 2.0f * blobpoints[3 * i + 1];
     positions[3 * i + 2] = 2.0f * blobpoints[3 * i + 2];
-    sizes[i] = 0.4f * std::sin(32.0f * PI * a + float(i)) + 0.6f;
+    sizes[i] = float(0.4 * std::sin(32 * M_PI * a + i) + 0.6);
   }
 }
 

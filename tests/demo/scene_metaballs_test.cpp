@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/pointsets.h"
 #include "assets/setup.h"
 #include "demo/scenes.h"
 #include "render/passes.h"
@@ -266,6 +267,43 @@ TEST(MetaballTime, CameraJumpsEveryQuarterPatternAndGlidesBetween) {
     }
     EXPECT_EQ(jumps, cuts) << from;
   }
+}
+
+TEST(MetaballShell, RollsBetweenRadii20And44AroundAnOpenBottom) {
+  for (float a : {0.0f, 0.7f, 1.9f, 13.8f, 14.6f}) {
+    shell_build(a);
+    float lo = 1e9f, hi = 0;
+    for (int32_t i = 0; i < SHELL_SIDE; i++)
+      for (int32_t j = 0; j < SHELL_SIDE; j++) {
+        const float* p = shellpositions + 3 * (SHELL_SIDE * i + j);
+        const float* t = shelltexcoords + 3 * (SHELL_SIDE * i + j);
+        float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        lo = std::min(lo, r), hi = std::max(hi, r);
+        // Ring i lies at the angle pi i / 32 from the top: 0 at the pole, 31/32 of the way down
+        // for the last ring.
+        EXPECT_NEAR(std::acos(std::clamp(p[1] / r, -1.0f, 1.0f)), M_PI * i / 32, 1e-3) << i;
+        EXPECT_EQ(t[0], float(j));
+        EXPECT_EQ(t[1], float(i));
+        EXPECT_EQ(t[2], 0.0f);
+      }
+    EXPECT_GE(lo, 20.0f);
+    EXPECT_LE(hi, 44.0f);
+    EXPECT_GT(hi - lo, 8.0f) << a;  // it rolls
+    // The last column comes round to the first.
+    for (int32_t i = 0; i < SHELL_SIDE; i++)
+      for (int32_t k = 0; k < 3; k++)
+        EXPECT_NEAR(shellpositions[3 * (SHELL_SIDE * i + SHELL_SIDE - 1) + k],
+                    shellpositions[3 * SHELL_SIDE * i + k], 1e-4f) << i;
+  }
+  // Two triangles per cell of the 32 x 32 grid, 1922 in all, every vertex used.
+  std::vector<int32_t> used(SHELL_VERTICES);
+  for (int32_t t = 0; t < SHELL_TRIANGLES; t++)
+    for (int32_t k = 0; k < 3; k++) used.at(size_t(shelltriangles[3 * t + k]))++;
+  EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0);
+  const int32_t first[6] = {0, 1, 32, 32, 1, 33};
+  EXPECT_TRUE(std::equal(first, first + 6, shelltriangles));
+  const int32_t last[6] = {990, 991, 1022, 1022, 991, 1023};
+  EXPECT_TRUE(std::equal(last, last + 6, shelltriangles + 3 * SHELL_TRIANGLES - 6));
 }
 
 // ---- the polygoniser on hand-made grids -----------------------------------------------------------
@@ -580,6 +618,21 @@ TEST(MetaballSurface, BuildAllocatesNothingOnTheHeap) {
 
 class MetaballScene : public scenetest::Scene<320, 180> {};
 
+TEST_F(MetaballScene, FlaresDoubleTheBlobPointsAndPulse) {
+  int32_t n = metaball_time(1, 1).flares;
+  ASSERT_EQ(n, blobcount / 2);
+  ASSERT_EQ(n, 10000);
+  std::vector<float> positions(3 * static_cast<size_t>(n)), sizes(static_cast<size_t>(n));
+  for (float a : {0.0f, 0.3f, 14.21f}) {
+    metaball_flares(positions.data(), sizes.data(), n, a);
+    for (int32_t i = 0; i < 3 * n; i++) ASSERT_EQ(positions[size_t(i)], 2 * blobpoints[i]);
+    for (int32_t i = 0; i < n; i++) {
+      ASSERT_NEAR(sizes[size_t(i)], 0.4 * std::sin(32 * M_PI * a + i) + 0.6, 1e-6);
+      ASSERT_GE(sizes[size_t(i)], 0.2f - 1e-6f);
+    }
+  }
+}
+
 TEST_F(MetaballScene, NoSurfaceIsBuiltBeforeSceneTimeHalf) {
   int32_t g = edgegeneration;
   render([] { scene_metaballs(0.0f, 6.5f, 1.0f, nullptr); });
@@ -676,13 +729,14 @@ TEST_F(MetaballScene, PicturesThroughBothBands) {
 class MetaballSceneLarge : public scenetest::Scene<1280, 720> {};
 
 TEST_F(MetaballSceneLarge, DISABLED_Pictures) {
-  for (float t : {6.52f, 6.75f, 6.9f, 7.2f, 7.6f, 8.0f, 8.25f, 8.45f, 13.55f, 13.75f, 13.9f, 14.2f,
-                  14.5f, 14.7f, 14.85f}) {
+  // Both bands, with two neighbouring frames (60 a second) at 7.6 and 14.2 to compare.
+  for (float t : {6.52f, 6.75f, 6.9f, 7.01f, 7.2f, 7.36f, 7.6f, 7.6018f, 8.0f, 8.25f, 8.45f, 13.55f,
+                  13.75f, 13.9f, 14.2f, 14.2018f, 14.5f, 14.7f, 14.85f}) {
     float a = t < 9 ? t - 6.5f : t;
     float c = t < 7 ? 2 * (7 - t) : (t >= 14 ? t - 14 : 0.0f);
     gltest::Frame f = render([&] { scene_metaballs(a, t, c, nullptr); });
     char name[64];
-    std::snprintf(name, sizeof name, "metaballs_large_%.2f", double(t));
+    std::snprintf(name, sizeof name, "metaballs_large_%.4f", double(t));
     gltest::writepng(f, name);
   }
 }
