@@ -144,7 +144,8 @@ void fieldleaf(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t z0, int32
 
 void prepareblobs() {
   fieldblobcount = 0;
-  for (int32_t i = 0; i < metablobcount; i++)
+  int32_t n = metablobcount < MB_BLOBS ? metablobcount : MB_BLOBS;
+  for (int32_t i = 0; i < n; i++)
     if (fieldblob(metablobs[i], &fieldblobs[fieldblobcount])) fieldblobcount++;
 }
 
@@ -152,7 +153,8 @@ void prepareblobs() {
 
 float metaball_value(float px, float py, float pz) {
   float v = 0.0f;
-  for (int32_t i = 0; i < metablobcount; i++) {
+  int32_t n = metablobcount < MB_BLOBS ? metablobcount : MB_BLOBS;
+  for (int32_t i = 0; i < n; i++) {
     Fieldblob b;
     if (!fieldblob(metablobs[i], &b)) continue;
     float dx = px - b.cx, dy = py - b.cy, dz = pz - b.cz;
