@@ -1,0 +1,241 @@
+// The metaball scene on llvmpipe: the mean frame time over both of its bands at 640 x 360 and
+// 1280 x 720 (16:9), split into our own CPU work (the surface, the shell, the flares and their
+// sprite quads, the level bars) and the rest, the GL's; and the build of the surface alone at
+// several scene times, step by step, with its vertex and triangle counts.
+//
+// Each size runs in a child process of its own, with its own context and asset set-up, in the
+// build folder where datafile.dat lies.
+#include <GL/gl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/display.h"
+#include "app/headless.h"
+#include "app/shell.h"
+#include "assets/pointsets.h"
+#include "assets/scratch.h"
+#include "assets/setup.h"
+#include "assets/texture.h"
+#include "demo/helpers.h"
+#include "demo/levels.h"
+#include "demo/metaballs.h"
+#include "demo/scenes.h"
+#include "geometry/particles.h"
+#include "platform/platform.h"
+#include "render/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+template <typename F>
+double median(int runs, F f) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; i++) {
+    Clock::time_point start = Clock::now();
+    f();
+    t.push_back(since(start));
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// One frame of the timeline's calls of the scene at demo time t.
+struct Call {
+  float a, b, c;
+};
+Call call(float t) {
+  if (t < 7) return {t - 6.5f, t, 2 * (7 - t)};
+  if (t < 8.5f) return {t - 6.5f, t, 0};
+  if (t < 14) return {t, t, 0};
+  return {t, t, t - 14};
+}
+
+// The demo times of both bands, 64 frames a pattern.
+std::vector<float> frames() {
+  std::vector<float> t;
+  for (int i = 0; i < 128; i++) t.push_back(6.5f + float(i) / 64);
+  for (int i = 0; i < 89; i++) t.push_back(13.5f + float(i) / 64);
+  return t;
+}
+
+Blob blobs[MB_BLOBS];
+std::vector<float> flarepositions, flaresizes;
+
+// Our own CPU work of one frame, as the scene does it, without its GL calls.
+struct Work {
+  double surface = 0, shell = 0, flares = 0, sprites = 0, levels = 0;
+  double total() const { return surface + shell + flares + sprites + levels; }
+};
+
+Work ourwork(const Call& k) {
+  Work w;
+  Metatime m = metaball_time(k.a, k.b);
+  metaball_blobs(blobs, k.a, m);
+  metablobs = blobs;
+  metablobcount = MB_BLOBS;
+  Clock::time_point s = Clock::now();
+  if (m.radius > 0) metaball_build();
+  w.surface = since(s);
+  s = Clock::now();
+  shell_build(k.a);
+  shell_build(k.a);
+  w.shell = since(s);
+  int32_t n = m.flares;
+  s = Clock::now();
+  metaball_flares(flarepositions.data(), flaresizes.data(), n, k.a);
+  if (m.radius > 0) push_particles(blobs, MB_BLOBS, flarepositions.data(), n, 1.5f, 1.0f);
+  w.flares = since(s);
+  // The sprite quads of vaneDrawparticles: depth keys, the kept list and the corners.
+  Camera camera = metaball_camera(k.a, m);
+  vaneResetstate(nullptr);
+  vaneSetcamera(camera);
+  void* mark = tempmalloc(0);
+  int32_t* idx = static_cast<int32_t*>(tempmalloc(uint32_t(n) * 4));
+  float* keys = static_cast<float*>(tempmalloc(uint32_t(n) * 4));
+  float* corners = static_cast<float*>(tempmalloc(PS_BATCH * 12 * 4));
+  float* tex = static_cast<float*>(tempmalloc(PS_BATCH * 8 * 4));
+  float* rgba = static_cast<float*>(tempmalloc(PS_BATCH * 16 * 4));
+  s = Clock::now();
+  Vector right, up;
+  ps_axes(&right, &up);
+  ps_keys(flarepositions.data(), n, camera);
+  int32_t kept = ps_keep(n, 0, idx, keys);
+  for (int32_t first = 0; first < kept; first += PS_BATCH)
+    ps_build(flarepositions.data(), nullptr, flaresizes.data(), nullptr, idx + first,
+             std::min<int32_t>(PS_BATCH, kept - first), right, up, 0.4f, 0.75f, 0, corners, tex,
+             rgba);
+  w.sprites = since(s);
+  tmpfree(mark);
+  s = Clock::now();
+  update_levelbars(k.b, 0.05f, 0.0f);
+  w.levels = since(s);
+  return w;
+}
+
+void framebench(int width, int height) {
+  std::vector<float> times = frames();
+  // Warm-up: the first frames compile the GL's pipelines and make the scene's buffers.
+  for (int i = 0; i < 8; i++) {
+    Call k = call(times[size_t(i) * times.size() / 8]);
+    scene_metaballs(k.a, k.b, k.c, nullptr);
+    glFinish();
+  }
+  double total = 0, worst = 0;
+  Work ours;
+  for (float t : times) {
+    Call k = call(t);
+    Clock::time_point s = Clock::now();
+    scene_metaballs(k.a, k.b, k.c, nullptr);
+    glFinish();
+    double ms = since(s);
+    total += ms;
+    worst = std::max(worst, ms);
+    Work w = ourwork(k);
+    ours.surface += w.surface, ours.shell += w.shell, ours.flares += w.flares;
+    ours.sprites += w.sprites, ours.levels += w.levels;
+  }
+  double n = double(times.size());
+  std::printf("%d x %d: %zu frames over 6.5-8.5 and 13.5-14.9 (timeline arguments)\n", width,
+              height, times.size());
+  std::printf("  frame, mean                  %8.2f ms   (slowest %.2f ms)\n", total / n, worst);
+  std::printf("  our CPU work                 %8.2f ms\n", ours.total() / n);
+  std::printf("    surface build              %8.2f ms\n", ours.surface / n);
+  std::printf("    shell vertices (2 passes)  %8.2f ms\n", ours.shell / n);
+  std::printf("    flares and push-out        %8.2f ms\n", ours.flares / n);
+  std::printf("    sprite quads               %8.2f ms\n", ours.sprites / n);
+  std::printf("    level bars (with upload)   %8.2f ms\n", ours.levels / n);
+  std::printf("  the GL (the rest)            %8.2f ms\n", (total - ours.total()) / n);
+}
+
+void surfacebench() {
+  std::printf("surface build, median of 21 (field / polygonise / smooth / normals)\n");
+  std::printf("  scene time  vertices  triangles  evaluated   field  polygon  smooth  normals   total ms\n");
+  // The densest moment of both bands first, then a few moments of each.
+  float densest = 0;
+  int32_t most = 0;
+  for (float t : frames()) {
+    Call k = call(t);
+    for (int i = 0; i < 2; i++) {
+      float a = k.a + float(i) / 128;
+      metaball_blobs(blobs, a, metaball_time(a, a));
+      metablobs = blobs;
+      metablobcount = MB_BLOBS;
+      metaball_build();
+      if (metasurface.trianglecount > most) most = metasurface.trianglecount, densest = a;
+    }
+  }
+  for (float a : {densest, 0.52f, 0.6f, 0.75f, 1.0f, 1.5f, 2.0f, 13.5f, 14.0f, 14.5f, 14.9f}) {
+    metaball_blobs(blobs, a, metaball_time(a, a));
+    metablobs = blobs;
+    metablobcount = MB_BLOBS;
+    double field = median(21, [] {
+      metaball_begin();
+      metaball_field(0, MB_GRID, 0, MB_GRID, 0, MB_GRID);
+    });
+    double polygon = median(21, [] {
+      metasurface.vertexcount = metasurface.trianglecount = 0;
+      metaball_polygonise();
+      edgegeneration++;
+    });
+    double smooth = median(21, [] {
+      metasurface.vertexcount = metasurface.trianglecount = 0;
+      metaball_polygonise();
+      edgegeneration++;
+      metaball_smooth();
+    }) - polygon;
+    double normals = median(21, metaball_normals);
+    double total = median(21, metaball_build);
+    std::printf("  %9.4f%s %9d %10d %10d %7.3f %8.3f %7.3f %8.3f %10.3f\n", double(a),
+                a == densest ? "*" : " ", metasurface.vertexcount, metasurface.trianglecount,
+                metagrid.evaluated, field, polygon, smooth, normals, total);
+  }
+  std::printf("  (* the densest moment of both bands, sampled at 128 frames a pattern)\n");
+}
+
+int run(int width, int height) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
+    std::fprintf(stderr, "no offscreen GL context\n");
+    return 0;
+  }
+  vaneDisplaytextures();
+  vaneSetupassets();
+  running = 1;
+  flarepositions.resize(3 * size_t(blobcount / 2));
+  flaresizes.resize(size_t(blobcount / 2));
+  framebench(width, height);
+  if (width == 640) surfacebench();
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (chdir(ONDRISK_BUILD_DIR) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
+    return 1;
+  }
+  if (argc == 3) return run(std::atoi(argv[1]), std::atoi(argv[2]));
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  const int sizes[2][2] = {{640, 360}, {1280, 720}};
+  for (const auto& size : sizes) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) _exit(run(size[0], size[1]));
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  return 0;
+}
