@@ -31,6 +31,7 @@
 #include "assets/pointsets.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
+#include "geometry/particles.h"
 #include "demo/zoom.h"
 #include "platform/platform.h"
 #include "render/overlay.h"
@@ -143,6 +144,21 @@ void figures(int width, int height) {
         Sunsetview v = sunset_view(a);
         clouds += sunset_clouds(cloudpoints2, cloudcolors2, cloudcount2, v.drift, v.travel,
                                 randoms, kept, keptcolours, rotations);
+      }));
+  int kept_now = 0;
+  row("  its clouds alone: sorted sprites, no passes", timed(frames, [&](int i) {
+        float a = 3.75f * float(i) / frames;
+        Sunsetview v = sunset_view(a);
+        kept_now = sunset_clouds(cloudpoints2, cloudcolors2, cloudcount2, v.drift, v.travel,
+                                 randoms, kept, keptcolours, rotations);
+        Camera camera = sunset_camera(a, v);
+        vaneResetstate(colblack);
+        rendertarget = &screenpyramid->textures[0];
+        vaneSetcamera(camera);
+        vaneDrawparticles(kept, rotations, nullptr, keptcolours, kept_now, camera,
+                          cloudspritetex, 11.0f, 1.0f, PF_SORT | PF_ROTATE,
+                          RF_ALPHA | RF_NOZWRITE);
+        glDisable(GL_ALPHA_TEST);
       }));
   row("draw_greetings alone", timed(frames, [&](int i) {
         draw_greetings(4.0f * float(i) / frames);

@@ -313,8 +313,8 @@ TEST_F(Sunset, FadesInFromBlack) {
   gltest::writepng(half, "sunset_fadein_half");
   gltest::writepng(full, "sunset_fadein_full");
   Stats h = stats(half), f = stats(full);
-  EXPECT_GT(h.mean[0], 5.0);
-  EXPECT_GT(f.mean[0], 1.5 * h.mean[0]);
+  EXPECT_GT(h.mean[0], 20.0);
+  EXPECT_GT(f.mean[0], 2 * h.mean[0]);
   // A sunset: warm, more red than blue.
   EXPECT_GT(f.mean[0], f.mean[2]);
 }
