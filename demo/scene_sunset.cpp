@@ -31,9 +31,9 @@ constexpr float CLOUD_WRAP = 200.0f;       // the cloud slab repeats every 200 u
 constexpr float SKY_RADIUS = 1000.0f;
 // The sky sphere is centred below the cameras, so straight ahead it lies up to 1034 units deep
 // (the close view looks down on the model from 11 units away). The far plane stands well beyond
-// that: at 1024 the middle of the sky was clipped, and with a 16-bit depth buffer every part of
-// it deeper than about 950 rounded to the cleared depth and failed the depth test, leaving a
-// black hole behind the model.
+// that: a far plane at 1024 would clip the middle of the sky, and with a 16-bit depth buffer any
+// part of it deeper than about 950 would round to the cleared depth and fail the depth test,
+// leaving a black hole behind the model.
 constexpr float CAMERA_FAR = 2048.0f;
 const float CLOUD_TINT[3] = {0.68f, 0.35f, 0.07f};  // the sunset's orange on the shadowed greys
 const float SUN_POSITION[3] = {0.0f, 200.0f, -800.0f};
