@@ -78,7 +78,7 @@ Titleview title_view(float x) {
   return view;
 }
 
-void title_shells(float q, Shell shells[TITLE_SHELLS]) {
+void title_shells(float q, Cloudshell shells[TITLE_SHELLS]) {
   // The fraction is taken from below, so that it lies in 0..1 for a negative phase too (scene
   // times below 0): the weights stay between 0 and 1 and sizes never turn negative.
   const float first = std::floor(q);
@@ -99,9 +99,9 @@ int32_t title_particles(float x, const float* randoms, float* positions, float* 
     n++;
   };
 
-  Shell shells[TITLE_SHELLS];
+  Cloudshell shells[TITLE_SHELLS];
   title_shells(std::fmod(4.0f * x, 16.0f), shells);
-  for (const Shell& shell : shells)
+  for (const Cloudshell& shell : shells)
     for (int32_t i = 0; i < swirlcount; i++) {
       const float* p = swirlpoints + 3 * i;
       append(-shell.scale * p[0], -shell.scale * p[1], -shell.scale * p[2], swirlweights[i],

@@ -19,12 +19,12 @@ struct Titleview {
 Titleview title_view(float x);
 
 // One copy of the cloud: its scale and its weight (how much of it shows, 0 to 1).
-struct Shell {
+struct Cloudshell {
   float scale;
   float weight;
 };
 // The five shells at phase q, outermost first: the first fades out as the last fades in.
-void title_shells(float q, Shell shells[TITLE_SHELLS]);
+void title_shells(float q, Cloudshell shells[TITLE_SHELLS]);
 
 // The particles of scene time x: the five shells of the swirl point set, then the sparks drawn
 // from the random table; 3 floats of position and of colour and one size each. Returns the count,

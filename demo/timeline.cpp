@@ -71,11 +71,11 @@ Tunnelwaves tunnelwaves(float t) {
 // The title's scene time in the closing: 4.5 at 30.75, running backwards ever faster.
 float closing_time(float t) { return 4.5f - power(1.75f * (t - 30.75f), 2); }
 
-void add(Framecalls* frame, const Call& call) {
+void add(Framecalls* frame, const Framecall& call) {
   if (frame->count < FRAME_CALLS) frame->calls[frame->count++] = call;
 }
 
-Texture* texture_of(Slot slot) {
+Texture* texture_of(Copyslot slot) {
   switch (slot) {
     case SLOT_SCREEN1: return screentex1;
     case SLOT_SCREEN2: return screentex2;
@@ -112,7 +112,7 @@ int32_t timeline_band(float t) {
   return TIMELINE_BANDS - 1;
 }
 
-const char* timeline_opname(Op op) { return OPNAMES[op]; }
+const char* timeline_opname(Callop op) { return OPNAMES[op]; }
 
 void timeline_calls(float t, Framecalls* frame) {
   frame->count = 0;
@@ -226,7 +226,7 @@ void timeline_calls(float t, Framecalls* frame) {
 
 void timeline_run(const Framecalls& frame) {
   for (int32_t i = 0; i < frame.count; i++) {
-    const Call& c = frame.calls[i];
+    const Framecall& c = frame.calls[i];
     const float* a = c.arg;
     Texture* first = texture_of(c.tex[0]);
     Texture* second = texture_of(c.tex[1]);

@@ -23,7 +23,7 @@ int32_t timeline_band(float t);  // the band of demo time t
 // What a call calls: the nine scenes and the greetings, the transitions, two overlays of a screen
 // copy, the level bars (update_levelbars, then the bars times the raidat texture added over the
 // picture) and the beat flash.
-enum Op : int32_t {
+enum Callop : int32_t {
   OP_TITLE, OP_LOGO, OP_METABALLS, OP_LANDSCAPE, OP_SUNSET, OP_ZOOM, OP_VALLEY, OP_TUNNEL,
   OP_LAKE, OP_GREETINGS,
   OP_FLASH, OP_FADEBLACK, OP_CROSSFADE, OP_CROSSFADEFLASH, OP_DISSOLVE,
@@ -31,27 +31,31 @@ enum Op : int32_t {
   OP_LEVELBARS, OP_BEATFLASH,
 };
 // The screen copies a call names.
-enum Slot : int32_t { SLOT_NONE, SLOT_SCREEN1, SLOT_SCREEN2 };  // none, screentex1, screentex2
+enum Copyslot : int32_t {
+  SLOT_NONE,     // no texture
+  SLOT_SCREEN1,  // screentex1
+  SLOT_SCREEN2,  // screentex2
+};
 
 // One call: its numbers and its textures, each in the order of the called function's parameters
 // (a scene's variant and credits switches as whole numbers), and an overlay's render flags.
 // Unused entries are 0.
-struct Call {
-  Op op;
+struct Framecall {
+  Callop op;
   float arg[5] = {};
-  Slot tex[2] = {SLOT_NONE, SLOT_NONE};
+  Copyslot tex[2] = {SLOT_NONE, SLOT_NONE};
   int32_t flags = 0;
 };
 
 constexpr int32_t FRAME_CALLS = 8;  // more than any time makes
 struct Framecalls {
   int32_t count;
-  Call calls[FRAME_CALLS];
+  Framecall calls[FRAME_CALLS];
 };
 
 void timeline_calls(float t, Framecalls* frame);  // what demo time t draws, in order; no GL
 void timeline_run(const Framecalls& frame);       // makes those calls
-const char* timeline_opname(Op op);               // the name of the function an op calls
+const char* timeline_opname(Callop op);           // the name of the function an op calls
 
 // ---- drawing ----------------------------------------------------------------------------------
 void timeline_at(float t);  // the whole picture of demo time t, into the back buffer

@@ -70,7 +70,7 @@ TEST(TitleShells, EachIsAThirdOfTheNextAndTheyRenumberSeamlessly) {
   for (int n = 1; n < 16; n++) crossings.push_back({float(n) - 1e-4f, float(n) + 1e-4f});
   crossings.push_back({title_view(3.99997f).q, title_view(4.0f).q});
   for (auto [q0, q1] : crossings) {
-    Shell before[TITLE_SHELLS], after[TITLE_SHELLS];
+    Cloudshell before[TITLE_SHELLS], after[TITLE_SHELLS];
     title_shells(q0, before);
     title_shells(q1, after);
     EXPECT_NEAR(before[0].weight, 0.0f, 1e-3f) << q0;
@@ -87,10 +87,10 @@ TEST(TitleShells, EachIsAThirdOfTheNextAndTheyRenumberSeamlessly) {
 TEST(TitleShells, WeightsStayBetweenZeroAndOneBeforeTheStart) {
   // A negative phase (scene times below 0: a seek before the start, the end of the closing).
   for (float q : {-0.25f, -3.5f, -15.75f, 0.0f, 7.25f}) {
-    Shell shells[TITLE_SHELLS];
+    Cloudshell shells[TITLE_SHELLS];
     title_shells(q, shells);
     float total = 0;
-    for (const Shell& s : shells) {
+    for (const Cloudshell& s : shells) {
       EXPECT_GE(s.weight, 0.0f) << q;
       EXPECT_LE(s.weight, 1.0f) << q;
       EXPECT_GT(s.scale, 0.0f) << q;
@@ -121,7 +121,7 @@ TEST(TitleParticles, ShellsThenSparksAllFiniteAndNeverNegative) {
       EXPECT_GE(sizes[size_t(i)], 0.0f) << "particle " << i << " at x = " << x;
     }
     // The shells mirror the swirl through the centre at their scale; colours are the weights.
-    Shell shells[TITLE_SHELLS];
+    Cloudshell shells[TITLE_SHELLS];
     title_shells(std::fmod(4.0f * x, 16.0f), shells);
     EXPECT_FLOAT_EQ(pos[3 * 2 + 0], -shells[1].scale * 1.0f);
     EXPECT_FLOAT_EQ(sizes[3], 5.0f * shells[1].scale * shells[1].weight);

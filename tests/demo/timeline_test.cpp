@@ -20,7 +20,7 @@ float above(float t) { return std::nextafter(t, INFINITY); }   // the float just
 
 struct Case {
   float t;
-  std::vector<Call> calls;
+  std::vector<Framecall> calls;
 };
 
 // clang-format off
@@ -451,7 +451,7 @@ const Case CASES[] = {
 };
 // clang-format on
 
-std::string describe(const Call& c) {
+std::string describe(const Framecall& c) {
   std::string s = timeline_opname(c.op);
   s += "(";
   for (int i = 0; i < 5; i++) s += (i ? ", " : "") + std::to_string(c.arg[i]);
@@ -475,8 +475,8 @@ TEST(BandTable, CallsInOrderWithTheirArguments) {
     ASSERT_EQ(frame.count, int(c.calls.size()))
         << "t = " << c.t << ", the calls made:" << describe(frame);
     for (int i = 0; i < frame.count; i++) {
-      const Call& got = frame.calls[i];
-      const Call& want = c.calls[size_t(i)];
+      const Framecall& got = frame.calls[i];
+      const Framecall& want = c.calls[size_t(i)];
       const std::string where =
           "t = " + std::to_string(c.t) + ", call " + std::to_string(i) + ": " + describe(got);
       EXPECT_EQ(got.op, want.op) << where;
