@@ -100,7 +100,7 @@ int32_t title_particles(float x, const float* randoms, float* positions, float* 
   };
 
   Cloudshell shells[TITLE_SHELLS];
-  title_shells(std::fmod(4.0f * x, 16.0f), shells);
+  title_shells(title_view(x).q, shells);
   for (const Cloudshell& shell : shells)
     for (int32_t i = 0; i < swirlcount; i++) {
       const float* p = swirlpoints + 3 * i;

@@ -71,6 +71,8 @@ Tunnelwaves tunnelwaves(float t) {
 // The title's scene time in the closing: 4.5 at 30.75, running backwards ever faster.
 float closing_time(float t) { return 4.5f - power(1.75f * (t - 30.75f), 2); }
 
+// Appends a call. No time makes more than FRAME_CALLS (the tests go through them all); a full
+// list would drop the call rather than write past its end.
 void add(Framecalls* frame, const Framecall& call) {
   if (frame->count < FRAME_CALLS) frame->calls[frame->count++] = call;
 }
@@ -114,9 +116,8 @@ int32_t timeline_band(float t) {
 
 const char* timeline_opname(Callop op) { return OPNAMES[op]; }
 
-void timeline_calls(float t, Framecalls* frame) {
-  frame->count = 0;
-  Framecalls* f = frame;
+void timeline_calls(float t, Framecalls* f) {
+  f->count = 0;
 
   // 1. The band's scenes and transitions.
   switch (timeline_band(t)) {

@@ -355,9 +355,9 @@ case "$scenario" in
     [ -n "$lit" ] || fail "the screen is still black 14 s after the pause began"
     cp "$lit" "$outdir/$scenario-opening-lit.png"
     shots=()
-    for page in $(seq 2 29); do
-      keys "${window%% *}" Next
-      sleep 0.6
+    for page in $(seq 3 2 29); do  # two patterns on each time, up to the closing's start
+      keys "${window%% *}" Next Next
+      sleep 0.5
       kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended at page $page ($how)"; }
       shots+=("$(capture "page-$page")") || exit 1
     done

@@ -24,3 +24,6 @@ foreach(scenario ${ONDRISK_E2E_SCENARIOS})
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 120 LABELS e2e)
 endforeach()
+# Paging through the demo renders many frames of the title on llvmpipe: more time on a busy
+# machine.
+set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 180)
