@@ -31,6 +31,23 @@ double difference(const gltest::Frame& a, const gltest::Frame& b) {
   return sum / double(a.rgba.size());
 }
 
+// The same on the frames' means over blocks of 16 x 16 pixels: what a viewer sees change, without
+// the flicker of small sprites that move by a pixel.
+double coarsedifference(const gltest::Frame& a, const gltest::Frame& b) {
+  constexpr int B = 16;
+  double sum = 0;
+  int blocks = 0;
+  for (int by = 0; by + B <= a.height; by += B)
+    for (int bx = 0; bx + B <= a.width; bx += B, blocks++)
+      for (int c = 0; c < 3; c++) {
+        double ma = 0, mb = 0;
+        for (int y = by; y < by + B; y++)
+          for (int x = bx; x < bx + B; x++) ma += a.at(x, y)[c], mb += b.at(x, y)[c];
+        sum += std::abs(ma - mb) / (B * B);
+      }
+  return sum / (3.0 * blocks);
+}
+
 int brightest(const gltest::Frame& f) {
   int m = 0;
   for (size_t i = 0; i < f.rgba.size(); i += 4)
@@ -157,14 +174,16 @@ TEST_F(TitleScene, AtZeroOnlyTheLevelDiscShows) {
 }
 
 TEST_F(TitleScene, NoJumpWhereTheShellsAreRenumbered) {
-  // q = 4x crosses 5 at x = 1.25; at x = 4 it wraps from 16 to 0. Frames just before and just
-  // after differ no more than two frames before it do.
-  const float step = 0.004f;
-  for (float x0 : {1.25f, 4.0f}) {
+  // q = 4x crosses 9 at x = 2.25 and 15 at 3.75; at 4 it wraps from 16 to 0. Frames just before
+  // and just after differ no more than two frames before it do. (Earlier crossings are left out:
+  // there the spinning cube, close to the camera, changes every frame more than a jump would.)
+  const float step = 0.001f;
+  for (float x0 : {2.25f, 3.75f, 4.0f}) {
     gltest::Frame early = render([&] { opening(x0 - 3 * step); });
     gltest::Frame before = render([&] { opening(x0 - step); });
     gltest::Frame after = render([&] { opening(x0 + step); });
-    const double neighbours = difference(early, before), across = difference(before, after);
+    const double neighbours = coarsedifference(early, before),
+                 across = coarsedifference(before, after);
     EXPECT_GT(neighbours, 0.0) << "the picture moves at " << x0;
     EXPECT_LE(across, 1.5 * neighbours + 0.05) << "at x = " << x0 << ": across " << across
                                                << ", neighbours " << neighbours;
