@@ -1,6 +1,6 @@
 // Opens the demo's display the way start-up does (steps 3 to 7), without the dialog, and reports
 // what came of it, so that tests can run the window and GL checks in a process of their own under
-// Mesa's environment overrides. Then draws one frame and shuts down.
+// Mesa's environment overrides. Then draws one black frame and shuts down.
 //
 // Usage: displayprobe <fullscreen 0|1> <antialias 0|1> <modeindex> [glerror]
 // Prints one "name=value" line per finding on standard output; fatal texts go to standard error.
@@ -13,6 +13,7 @@
 #include "app/glcaps.h"
 #include "app/shell.h"
 #include "platform/platform.h"
+#include "render/state.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   if (argc > 4 && std::strcmp(argv[4], "glerror") == 0) glEnable(0x7fff);  // not a capability
-  demo_frame();
+  // One black frame, swapped and checked as every frame is: the one the start-up draws after its
+  // precalc (a frame of the timeline needs the precalc's assets).
+  vaneResetstate(colblack);
+  vaneSwap();
+  vaneCheckglerror();
   demo_shutdown();
   std::printf("closed\n");
   return 0;

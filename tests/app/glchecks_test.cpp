@@ -18,6 +18,7 @@
 #include "app/glcaps.h"
 #include "app/shell.h"
 #include "platform/platform.h"
+#include "render/state.h"
 
 namespace fake {
 const char* extensions = nullptr;  // null: Mesa's
@@ -139,7 +140,10 @@ TEST_F(Checks, AntialiasWithoutMultisampleWarnsAndKeepsTheFirstWindow) {
   EXPECT_EQ(antialias, 0);
   EXPECT_EQ(get(GL_SAMPLES), 0);
   EXPECT_EQ(quitsqueued(), 0);
-  demo_frame();  // the first window still draws
+  // The first window still draws: a black frame, swapped and checked.
+  vaneResetstate(colblack);
+  vaneSwap();
+  vaneCheckglerror();
 }
 
 TEST_F(Checks, AntialiasSwitchesToFourSamplesWithoutQuitting) {

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "platform/platform.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 
@@ -92,20 +93,26 @@ TEST(MessageBoxes, FatalBeforeAnyWindowRestoresNothingAndExitsZero) {
   EXPECT_EXIT(vaneFatal("early"), ::testing::ExitedWithCode(0), "^" + BOX + "early\n$");
 }
 
-class Frame : public gltest::Context<64, 64> {};
+// A frame draws the demo's picture: the assets of the precalc are made first.
+class Frame : public scenetest::Scene<640, 360> {};
 
 TEST_F(Frame, NoErrorNoEnd) {
   while (glGetError() != GL_NO_ERROR) {
   }
   demo_frame();
   vaneCheckglerror();
-  // The timeline's black frame was swapped to the front.
+  // Without music the clock reads 0: the title's first frame, black while the music is silent,
+  // was swapped to the front.
   gltest::Frame front = gltest::readframe(width, height, GL_FRONT);
   EXPECT_EQ(front.at(10, 10)[0], 0);
   EXPECT_EQ(front.at(10, 10)[3], 255);
 }
 
-TEST_F(Frame, AnErrorEndsTheProgramWithItsName) {
+// The check after a frame's swap, on a small context of its own (a whole frame in each death
+// test's child would be slow).
+class Glerror : public gltest::Context<64, 64> {};
+
+TEST_F(Glerror, AnErrorEndsTheProgramWithItsName) {
   struct Case {
     void (*raise)();
     const char* name;
@@ -123,7 +130,8 @@ TEST_F(Frame, AnErrorEndsTheProgramWithItsName) {
     EXPECT_EXIT(
         {
           c.raise();
-          demo_frame();
+          vaneSwap();
+          vaneCheckglerror();
         },
         ::testing::ExitedWithCode(0), "^" + BOX + c.name + "\n$");
   }

@@ -6,7 +6,7 @@
 #
 # Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
 # Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box,
-# precalc (see tests.cmake).
+# precalc, timeline (see tests.cmake).
 set -uo pipefail
 
 scenario=$1
@@ -330,6 +330,45 @@ case "$scenario" in
     # Only the disk driver's own notes: no box, no asset read from outside the package.
     others=$(grep -v -e '^CRITICAL: ' -e '^$' "$work/stderr")
     [ -z "$others" ] || fail "standard error held \"$others\""
+    expect_desktop_mode
+    ;;
+
+  timeline)
+    # The demo plays: after the precalc and its black pause the title brightens out of the black
+    # within the first pattern (9.2 s); Page Down then moves on a pattern at a time through the
+    # bands, every capture a frame of the timeline (bands whose scenes are still to come show
+    # black and the level bars), with no error box; Esc ends.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    window=$found
+    wait_black frames 15
+    start=$SECONDS
+    lit=""
+    while [ $(( SECONDS - start )) -lt 14 ]; do  # the pause, the first pattern, and some slack
+      shot=$(capture opening) || exit 1
+      if [ "$(brightest "$shot")" != "0" ]; then
+        lit=$shot
+        break
+      fi
+      sleep 0.2
+    done
+    [ -n "$lit" ] || fail "the screen is still black 14 s after the pause began"
+    cp "$lit" "$outdir/$scenario-opening-lit.png"
+    shots=()
+    for page in $(seq 3 2 29); do  # two patterns on each time, up to the closing's start
+      keys "${window%% *}" Next Next
+      sleep 0.5
+      kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended at page $page ($how)"; }
+      shots+=("$(capture "page-$page")") || exit 1
+    done
+    [ -s "$work/stderr" ] && fail "standard error is not empty after paging"
+    [ -z "$(xwininfo -root -tree | grep -F "\"$TITLE\": ")" ] || fail "a message box is up"
+    distinct=$(md5sum "${shots[@]}" | awk '{ print $1 }' | sort -u | wc -l)
+    echo "distinct captures over ${#shots[@]} pages: $distinct"
+    [ "$distinct" -ge 4 ] || fail "the pages look alike: $distinct different captures"
+    keys "${window%% *}" Escape
+    wait_exit 15
+    expect_stderr ""
     expect_desktop_mode
     ;;
 

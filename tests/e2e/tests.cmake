@@ -10,11 +10,12 @@ set(ONDRISK_E2E_SCENARIOS
   no_display      # no X server: the program leaves at once with exit code 0
   exit            # Exit in the dialog: no demo window, exit code 0
   close_dialog    # Esc in the dialog (closing it): the same
-  run             # the defaults: fullscreen, 4 samples, black frames, Esc ends
+  run             # the defaults: fullscreen, 4 samples, black after the precalc, Esc ends
   escape_twice    # Anti-alias off: the first window; Esc twice still shuts down once
   windowed_close  # windowed: closing the window ends the program
   fatal_box       # a missing extension: the error box above the fullscreen window, exit code 0
   precalc         # the progress bar grows in the letterbox, black, then the music; Esc ends
+  timeline        # the title within the first pattern, Page Down through the bands; Esc ends
 )
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}
@@ -23,3 +24,6 @@ foreach(scenario ${ONDRISK_E2E_SCENARIOS})
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 120 LABELS e2e)
 endforeach()
+# Paging through the demo renders many frames of the title on llvmpipe: more time on a busy
+# machine.
+set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 180)
