@@ -40,6 +40,7 @@ constexpr float PI = 3.14159265358979f;
 const float hillfog[4] = {0.61f, 0.76f, 0.9f, 0.0f};               // the hills' pale blue haze
 const float reflectionfog[4] = {0.40626f, 0.50616f, 0.5994f, 0.0f};  // the same, darker, below
 const float hazefog[4] = {0.75f, 0.75f, 0.75f, 0.0f};              // the haze over the water
+const float nofog[4] = {0.0f, 0.0f, 0.0f, 0.0f};                  // what light fades to
 const float light[3] = {0.0f, 1.0f, 1.0f};  // from above and behind the cameras, not normalised
 
 const double abovewater[4] = {0.0, 1.0, 0.0, 0.0};   // keeps y >= 0
@@ -221,10 +222,15 @@ void draw_glitter(float a, float bx, float y0, float bz, const Camera& camera) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   vaneDrawparticles(positions, nullptr, sizes, nullptr, GLITTER_SPARKS, camera, flare1tex, 2.5f,
                     0.65f, 0, RF_MUL | RF_NOZWRITE);
+  // Light laid on by screen blending fades to nothing in fog, not to the fog's colour: a sprite
+  // fogged to the haze grey would show its whole square.
+  glPushAttrib(GL_FOG_BIT);
+  glFogfv(GL_FOG_COLOR, nofog);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   vaneDrawparticles(positions, nullptr, sizes, nullptr, GLITTER_SPARKS, camera, flare1tex, 1.0f,
                     0.75f, 0, RF_SCREEN | RF_NOZWRITE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPopAttrib();
   tmpfree(mark);
 }
 

@@ -59,7 +59,8 @@ constexpr int32_t GLITTER_TABLE = 1024;  // random numbers the sparks are placed
 // frame moves, and each blinks twenty times a pattern.
 void lake_glitter(float a, float bx, float y0, float bz, const float* r, float* positions,
                   float* sizes);
-// Draws the sparks: darkening the alpha channel under them, then screen blending their colour.
+// Draws the sparks: darkening the alpha channel under them, then screen blending their colour,
+// which fades to nothing (not to the fog's colour) where fog is on.
 void draw_glitter(float a, float bx, float y0, float bz, const Camera& camera);
 
 // ---- the water line ---------------------------------------------------------------------------

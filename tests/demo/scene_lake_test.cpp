@@ -376,6 +376,35 @@ TEST_F(LakeScene, TubesAreNotSeenAtTheStartAndGlowLater) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(LakeScene, SparksFadeIntoTheHazeNotIntoSquaresOfIt) {
+  // The low camera looks over the sparks to the far end of their tile. In the scene the haze
+  // (40 to 100 units) is on while they are drawn: the far ones must fade away, not turn into
+  // grey squares, and with the fog ending before the nearest spark nothing may show at all.
+  auto sparks = [](float start, float end) {
+    return render([=] {
+      vaneResetstate(colblack);
+      Camera camera = lake_camera(0.6f, 2);
+      vaneSetcamera(camera);
+      const float haze[4] = {0.75f, 0.75f, 0.75f, 0};
+      if (end > 0) vaneFog(haze, start, end);
+      Vector v = lake_frame(0.6f);
+      draw_glitter(0.6f, v.x, v.y, v.z + 256, camera);
+    });
+  };
+  EXPECT_EQ(litpixels(sparks(0, 0.05f)), 0);
+  gltest::Frame hazy = sparks(40, 100), clear = sparks(0, 0);
+  gltest::writepng(hazy, "scene_lake_sparks_haze");
+  EXPECT_GT(litpixels(hazy), 50);
+  // Fog or not, the sparks only ever brighten by their own light, and the haze dims them.
+  long dimmed = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      ASSERT_LE(hazy.at(x, y)[0], clear.at(x, y)[0] + 1);
+      dimmed += clear.at(x, y)[0] - hazy.at(x, y)[0];
+    }
+  EXPECT_GT(dimmed, 1000);
+}
+
 TEST_F(LakeScene, CompositeLowersTheFourthLevelOnlyWhenThereIsOne) {
   // Fills the list: level 0 opaque black, the others transparent except `level`, whose upper half
   // is opaque white. Then finds the white rows of the composite in the middle column.
