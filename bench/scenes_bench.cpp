@@ -95,7 +95,9 @@ const std::vector<Scene>& scenes() {
        {{22.25, 23.5, [](float t) {
           scene_tunnel(t, 1, 1.5f - (t - 20.75f) / 8, 1, tunnel_smear(t), nullptr);
         }}}},
-      {"lake", {{27.0, 30.75, [](float t) { scene_lake(t - 27, t, nullptr); }}}},
+      {"lake",
+       {{27.0, 30.75, [](float t) { scene_lake(t - 27, t, nullptr); }},
+        {30.75, 31.0, [](float t) { scene_lake(t - 27, t, screentex1); }}}},
   };
   return list;
 }
