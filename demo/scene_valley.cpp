@@ -39,6 +39,12 @@ const float haze[4] = {1.0f, 0.78f, 0.12f, 0.0f};   // the orange air the distan
 const float orange[3] = {1.0f, 0.78f, 0.12f};       // the loudness trace and the river's tint
 const float slopelight[3] = {0.57735027f, 0.57735027f, 0.57735027f};  // (1, 1, 1) normalised
 
+// Near plane of the three cameras. With the frame buffer's 16 depth bits, a near plane of 0.01
+// leaves depth steps of several units where the river lies sharp (50 to 100 units away), and the
+// valley floor a few units beneath the water tears through it in shards that change with every
+// frame; at 0.1, as in the other scenes over the landscape, the steps stay under a unit there.
+constexpr float VALLEY_NEAR = 0.1f;
+
 }  // namespace
 
 // ---- valley -----------------------------------------------------------------------------------
@@ -59,7 +65,7 @@ int32_t valley_cameraindex(float x) {
 
 Camera valley_camera(float q, int32_t n) {
   Camera c = vaneDefaultcamera(1.0f);
-  c.near = 0.01f;
+  c.near = VALLEY_NEAR;
   c.far = 1024.0f;
   c.shift = vaneVector(-0.3334f, 0.3334f, 0.0f);
   c.up = vaneVector(0.0f, 1.0f, 0.0f);

@@ -108,7 +108,7 @@ TEST(ValleyCameras, ThreeViewsInTheFrameThatMovesAlongTheValley) {
   EXPECT_FLOAT_EQ(c.fov, 90.0f);
 
   for (const Camera& k : {a, b, c}) {
-    EXPECT_FLOAT_EQ(k.near, 0.01f);
+    EXPECT_FLOAT_EQ(k.near, 0.1f);
     EXPECT_FLOAT_EQ(k.far, 1024.0f);
     EXPECT_FLOAT_EQ(k.shift.x, -0.3334f);
     EXPECT_FLOAT_EQ(k.shift.y, 0.3334f);
@@ -317,6 +317,41 @@ TEST_F(ValleyScene, CopiesItsPictureIntoTheTarget) {
     vaneOverlay(screentex1, 1, 1, 1, 1, 0);
   });
   EXPECT_LT(difference(direct, kept), 2.0);
+}
+
+TEST_F(ValleyScene, TheRiverHidesTheGroundJustBeneathItThroughTheCamerasDepthRange) {
+  // The ground drawn first 2 units below the water, then the water, across the river's square
+  // (as the scene draws its slopes and then the river), seen by each camera. Whatever of the
+  // ground shows through is the 16-bit depth buffer's coarseness: with a near plane of 0.01
+  // about half the picture of camera A did.
+  auto throughwater = [](float x, int camera) {
+    gltest::Frame f = render([=] {
+      vaneResetstate(colblack);
+      vaneSetcamera(valley_camera(2 * x, camera));
+      vaneRendermode(RF_NOCULL);  // opaque: a nearer fragment only, as the scene's draws
+      const float levels[2] = {-16.0f, -14.0f};
+      for (int k = 0; k < 2; k++) {
+        glColor4f(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, 0.0f, 1.0f);
+        glBegin(GL_QUADS);
+        glVertex3f(-64, levels[k], -64);
+        glVertex3f(64, levels[k], -64);
+        glVertex3f(64, levels[k], 64);
+        glVertex3f(-64, levels[k], 64);
+        glEnd();
+      }
+    });
+    int ground = 0, water = 0;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) ground += f.rgba[i] > 128, water += f.rgba[i + 1] > 128;
+    return std::pair{ground, water};
+  };
+  for (int camera : {VALLEY_CAMERA_A, VALLEY_CAMERA_B, VALLEY_CAMERA_C})
+    for (float x : {1.1f, 2.2f, 3.7f}) {
+      auto [ground, water] = throughwater(x, camera);
+      EXPECT_EQ(ground, 0) << camera << " " << x;
+      if (camera == VALLEY_CAMERA_A) {
+        EXPECT_GT(water, 320 * 180 / 4) << x;  // seen from above
+      }
+    }
 }
 
 TEST_F(ValleyScene, CutsEveryQuarterPatternAndGlidesBetween) {
