@@ -36,7 +36,7 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 
 const float haze[4] = {1.0f, 0.78f, 0.12f, 0.0f};   // the orange air the distance fades into
-const float orange[3] = {1.0f, 0.78f, 0.12f};       // the loudness trace and the river's tint
+const float orange[3] = {1.0f, 0.78f, 0.12f};       // the loudness trace on the river
 const float slopelight[3] = {0.57735027f, 0.57735027f, 0.57735027f};  // (1, 1, 1) normalised
 
 // Near plane of the three cameras. With the frame buffer's 16 depth bits, a near plane of 0.01
@@ -205,7 +205,7 @@ void scene_valley(float x, float g, Texture* target) {
   // plus the red reflection. The grid and the waves are fixed to the ground while the frame
   // moves over it.
   update_levelhistory(g, 0.2f, -1.0f, 0.0005f, orange);
-  glColor4f(orange[0], orange[1], orange[2], 1.0f);
+  glColor4f(orange[0], orange[1], orange[2], 1.0f);  // the sea's draw brings white colours of its own
   vaneMultitex4sep(gridinvtex, 0, levelhistory, TF_PLANAR_XZ, redenvitex, TF_SPHEREMAP, nullptr,
                    0, RF_ADD, RF_MUL, RF_ADD, RF_MUL, 0, 0);
   vaneTextranslate(1, -0.5f, -0.5f, 0.0f);
