@@ -205,7 +205,7 @@ void scene_valley(float x, float g, Texture* target) {
   // plus the red reflection. The grid and the waves are fixed to the ground while the frame
   // moves over it.
   update_levelhistory(g, 0.2f, -1.0f, 0.0005f, orange);
-  glColor4f(orange[0], orange[1], orange[2], 1.0f);  // the sea's draw brings white colours of its own
+  glColor4f(orange[0], orange[1], orange[2], 1.0f);  // the sea's draw brings its own white
   vaneMultitex4sep(gridinvtex, 0, levelhistory, TF_PLANAR_XZ, redenvitex, TF_SPHEREMAP, nullptr,
                    0, RF_ADD, RF_MUL, RF_ADD, RF_MUL, 0, 0);
   vaneTextranslate(1, -0.5f, -0.5f, 0.0f);

@@ -89,7 +89,8 @@ TEST(ValleyCameras, ThreeViewsInTheFrameThatMovesAlongTheValley) {
 
   // Camera B stands on the valley line 40 units ahead and looks back at the frame's origin.
   Camera b = valley_camera(float(q), VALLEY_CAMERA_B);
-  Vector p0 = valley_point(float(q), 512, 96, 1), p1 = valley_point(float(q + 10.0 / 32), 512, 96, 1);
+  Vector p0 = valley_point(float(q), 512, 96, 1);
+  Vector p1 = valley_point(float(q + 10.0 / 32), 512, 96, 1);
   EXPECT_NEAR(b.eye.x, p1.x - p0.x - std::sin(1.27 * PI * q), 1e-3);
   EXPECT_EQ(b.eye.y, 0.0f);
   EXPECT_NEAR(b.eye.z, 40.0f, 1e-3f);
@@ -341,7 +342,10 @@ TEST_F(ValleyScene, TheRiverHidesTheGroundJustBeneathItThroughTheCamerasDepthRan
       }
     });
     int ground = 0, water = 0;
-    for (size_t i = 0; i < f.rgba.size(); i += 4) ground += f.rgba[i] > 128, water += f.rgba[i + 1] > 128;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) {
+      ground += f.rgba[i] > 128;
+      water += f.rgba[i + 1] > 128;
+    }
     return std::pair{ground, water};
   };
   for (int camera : {VALLEY_CAMERA_A, VALLEY_CAMERA_B, VALLEY_CAMERA_C})
