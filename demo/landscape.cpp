@@ -133,3 +133,10 @@ void vaneDrawlit(const float* positions, const float* set0, const float* set1,
   delete[] rgba;
   delete[] eye;
 }
+
+Vector valley_point(float d, float size, int32_t n, float meander) {
+  (void)size;
+  float z = 128.0f * d;
+  float x = -float(n) * meander * std::sin(0.02f * z) * std::sin(0.00387f * z);
+  return vaneVector(x, 0.0f, z);
+}

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "geometry/math.h"
+
 // Height of the ground at the world point (xw, zw): the rolling hills plus the valley profile of
 // the given ridge depth, meandering by meander x n, plus the base height.
 float landscape_height(float xw, float zw, int32_t n, float ridge, float meander,
@@ -37,3 +39,8 @@ void vaneDrawlit(const float* positions, const float* set0, const float* set1,
                  const int32_t* faces, int32_t vertexcount, int32_t facecount, float alphabase,
                  float alphascale, float alphamax, const float* light, float brightness,
                  int32_t flags);
+
+// The point (x, 0, z) of the valley's floor line at distance d along it (z = 128 d): where the
+// landscape drawn with the same n and meander has its valley bottom. The valley's tubes and the
+// lake's moving frame follow it. `size` is not read.
+Vector valley_point(float d, float size, int32_t n, float meander);

@@ -46,15 +46,6 @@ const float light[3] = {0.0f, 1.0f, 1.0f};  // from above and behind the cameras
 const double abovewater[4] = {0.0, 1.0, 0.0, 0.0};   // keeps y >= 0
 const double belowwater[4] = {0.0, -1.0, 0.0, 0.0};  // keeps y <= 0
 
-// The valley's floor line: the line of the landscape where the distance from the valley floor is
-// 0 for the same N and meander. The valley scene follows the same line; size is not read.
-Vector valley_point(float d, float size, int32_t n, float meander) {
-  (void)size;
-  float z = 128.0f * d;
-  float x = -float(n) * meander * std::sin(0.02f * z) * std::sin(0.00387f * z);
-  return vaneVector(x, 0.0f, z);
-}
-
 }  // namespace
 
 // ---- frame --------------------------------------------------------------------------------------

@@ -49,13 +49,6 @@ constexpr float VALLEY_NEAR = 0.1f;
 
 // ---- valley -----------------------------------------------------------------------------------
 
-Vector valley_point(float d, float size, int32_t n, float meander) {
-  (void)size;
-  float z = 128.0f * d;
-  float x = -float(n) * meander * std::sin(0.02f * z) * std::sin(0.00387f * z);
-  return vaneVector(x, 0.0f, z);
-}
-
 // ---- cameras ----------------------------------------------------------------------------------
 
 int32_t valley_cameraindex(float x) {

@@ -1,5 +1,4 @@
-// The valley scene's arithmetic, apart from its GL calls: the valley's floor line (which the lake
-// scene follows too), the three cameras and their cuts, and the two tubes' paths and rings. For
+// The valley scene's arithmetic, apart from its GL calls: the three cameras and their cuts, and the two tubes' paths and rings. For
 // the scene itself, the lake and the tests.
 #pragma once
 #include <cstdint>
@@ -8,10 +7,6 @@
 #include "render/state.h"
 
 // ---- the valley ---------------------------------------------------------------------------------
-// The point (x, 0, z) of the valley's floor line at distance d along it (z = 128 d). It is where
-// the landscape drawn with the same n and meander has its valley bottom. `size` is not read.
-Vector valley_point(float d, float size, int32_t n, float meander);
-
 // What the scene passes for the landscape and the valley line.
 constexpr float VALLEY_SIZE = 512.0f;
 constexpr int32_t VALLEY_N = 96;
