@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

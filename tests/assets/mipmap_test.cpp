@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/noise.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "tests/support/gl_fixture.h"
 

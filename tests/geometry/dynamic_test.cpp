@@ -7,7 +7,7 @@
 
 #include "geometry/solids.h"
 #include "render/state.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/glcaps.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "render/state.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 

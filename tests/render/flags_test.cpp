@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "render/passes.h"
+#include "render/render_local.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/newcount.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -133,14 +134,14 @@ TEST(Smearlayer, DisplacesByTTimesTheFieldAndClamps) {
   const float field[6 * 3] = {0.1f,  0.2f, 7, -0.3f, 0, 7, 0.6f, 0.6f, 7,
                               -0.1f, 0,    7, 0.2f,  -0.4f, 7, 0, 0, 7};
   float tc[18];
-  vaneSmearlayer(field, 3, 2, 0.0f, tc);  // t = 0: the undisturbed copy
+  smearlayer(field, 3, 2, 0.0f, tc);  // t = 0: the undisturbed copy
   const float plain[6][2] = {{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}};
   for (int v = 0; v < 6; v++) {
     EXPECT_FLOAT_EQ(tc[3 * v], plain[v][0]);
     EXPECT_FLOAT_EQ(tc[3 * v + 1], plain[v][1]);
     EXPECT_EQ(tc[3 * v + 2], 7.0f) << "z passes as the third coordinate";
   }
-  vaneSmearlayer(field, 3, 2, 2.0f, tc);  // t = 2: twice the field, clamped to [0, 1]
+  smearlayer(field, 3, 2, 2.0f, tc);  // t = 2: twice the field, clamped to [0, 1]
   const float twice[6][2] = {{0.2f, 0.4f}, {0, 0}, {1, 1}, {0, 1}, {0.9f, 0.2f}, {1, 1}};
   for (int v = 0; v < 6; v++) {
     EXPECT_FLOAT_EQ(tc[3 * v], twice[v][0]) << v;
@@ -222,7 +223,7 @@ TEST(Ripplecoords, SlopesShiftUnitZeroAndLookUpTheLightMap) {
   for (int j = 0; j <= 2; j++)
     for (int i = 0; i <= 3; i++) heights[3 * (j * 4 + i) + 2] = 0.01f * i + 0.05f * j;
   float u0[18], u1[18];
-  vaneRipplecoords(heights, 3, 2, 4.0f, u0, u1);
+  ripplecoords(heights, 3, 2, 4.0f, u0, u1);
   // dx = -0.01, dy = -0.05 everywhere.
   const float plain[6][2] = {{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}};
   for (int v = 0; v < 6; v++) {
@@ -232,7 +233,7 @@ TEST(Ripplecoords, SlopesShiftUnitZeroAndLookUpTheLightMap) {
     EXPECT_FLOAT_EQ(u1[3 * v + 1], 0.5f - 0.1f);
     EXPECT_EQ(u0[3 * v + 2], 0.0f);
   }
-  vaneRipplecoords(heights, 3, 2, 40.0f, u0, u1);  // steep slopes clamp the light lookup
+  ripplecoords(heights, 3, 2, 40.0f, u0, u1);  // steep slopes clamp the light lookup
   EXPECT_FLOAT_EQ(u1[0], 0.3f);
   EXPECT_FLOAT_EQ(u1[1], 0.0f);
 }

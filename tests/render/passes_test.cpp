@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "render/state.h"
-#include "tests/assets/texread.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/texread.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 

@@ -6,9 +6,7 @@
 #include <GL/glu.h>
 #include <array>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup.h"
+#include "app/dialog.h"
 
 namespace {
 

@@ -1,28 +1,23 @@
 // The asset set-up on a 640 x 480 context at the 4:3 choice: the progress steps of every row,
 // which rows draw from the random generator, the globals with the sizes and flags of their rows,
 // the pixel callbacks, and digests of the point sets as the real set-up makes them.
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/noise.h"
 #include "assets/package.h"
 #include "assets/pointsets.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "render/state.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
 
-// The assets come from the build's datafile.dat (the tests run in the build folder); in a build
-// without the package, from the loose files in data/.
-#ifndef ONDRISK_HAS_PACKAGE
-extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
-#endif
-
+// The assets come from the build's datafile.dat (the tests run in the build folder).
 TEST(PixelCallbacks, ValuesOfTheLoadedTextures) {
   auto pack = [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; };
   struct Case {
