@@ -152,7 +152,7 @@ TEST_F(Clock, SeeksToWholeMilliseconds) {
 }
 
 // Page Up and Page Down go to the start of the previous or next whole pattern; Home to 0;
-// other keys leave the music alone.
+// other keys leave the music alone, and Esc only ends the main loop.
 TEST_F(Clock, KeysSeekByWholePatterns) {
   start();
   struct Case {
@@ -173,7 +173,7 @@ TEST_F(Clock, KeysSeekByWholePatterns) {
       EXPECT_EQ(fake::seeks[0], c.seek) << "key " << c.key << " at " << c.at;
     }
   }
-  EXPECT_EQ(quitflag, 0) << "Esc belongs to the shell";
+  EXPECT_EQ(quitflag, 1) << "Esc, once, counts once";
 }
 
 // Paused, every reading puts the stream back at the pause time, so a seek made meanwhile has

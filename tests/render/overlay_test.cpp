@@ -3,6 +3,7 @@
 #include "render/overlay.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "render/passes.h"
@@ -273,12 +274,26 @@ TEST_F(Overlay, RippleWithAlphaBlendsOverThePicture) {
   rendertex::expectpixel(f, 64, 64, 255, 0, 0, 128);
 }
 
+// Waves over the picture: the copy still covers the whole screen (no hole where a coordinate
+// left the texture), and the light map, looked up by the slope, lights it unevenly.
 TEST_F(Overlay, RippleLooksLikeWater) {
   Texture* lightmap = rendertex::make(
       2, 2, {60, 60, 80, 255, 255, 255, 255, 255, 200, 200, 220, 255, 120, 120, 140, 255});
   drawpicture();
-  vaneRipple(screen, 1, lightmap, RF_MUL, 0.5f, waves, 32, 16, 3, 1, 8, 0);
-  gltest::writepng(gltest::readframe(W, H), "overlay-ripple-waves");
+  gltest::Frame before = gltest::readframe(W, H);
+  vaneRipple(screen, 1, lightmap, RF_MUL, 0.5f, waves, 32, 16, 3, 2, 40, 0);
+  gltest::Frame f = gltest::readframe(W, H);
+  gltest::writepng(f, "overlay-ripple-waves");
+  int black = 0;
+  std::set<int> light;  // the brightness against the picture's, in steps of 5 %
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const uint8_t *p = f.at(x, y), *q = before.at(x, y);
+      black += p[0] + p[1] + p[2] < 10;
+      light.insert(int(20.0 * (p[0] + p[1] + p[2]) / (q[0] + q[1] + q[2])));
+    }
+  EXPECT_EQ(black, 0);
+  EXPECT_GE(light.size(), 6u) << "the light map's four texels, and blends between them";
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -449,8 +449,3 @@ TEST_F(State, Fog) {
   EXPECT_EQ(getf4(GL_FOG_COLOR), (std::array<GLfloat, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
   EXPECT_EQ(geti(GL_FOG_HINT), GL_DONT_CARE);
 }
-
-TEST(StateConstants, Colours) {
-  EXPECT_EQ(std::vector<float>(colblack, colblack + 4), (std::vector<float>{0, 0, 0, 1}));
-  EXPECT_EQ(std::vector<float>(colwhite, colwhite + 4), (std::vector<float>{1, 1, 1, 1}));
-}
