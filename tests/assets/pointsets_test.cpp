@@ -13,17 +13,12 @@
 #include "assets/progress.h"
 #include "core/core.h"
 #include "geometry/math.h"
+#include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
 
-// FNV-1a over the bytes of a float array.
-uint64_t digest(const float* values, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(values);
-  for (size_t i = 0; i < n * sizeof(float); i++) h = (h ^ bytes[i]) * 1099511628211ull;
-  return h;
-}
+using fixtures::digest;
 
 float length(const float* p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
 

@@ -18,6 +18,7 @@
 #include "geometry/math.h"
 #include "render/state.h"
 #include "tests/support/texread.h"
+#include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
 
 // The assets come from the build's datafile.dat (the tests run in the build folder).
@@ -56,13 +57,7 @@ struct Rowrecord {
 std::vector<Rowrecord> rows;
 int32_t steps_before;
 
-// FNV-1a over the bytes of a float array.
-uint64_t digest(const float* values, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(values);
-  for (size_t i = 0; i < n * sizeof(float); i++) h = (h ^ bytes[i]) * 1099511628211ull;
-  return h;
-}
+using fixtures::digest;
 
 }  // namespace
 

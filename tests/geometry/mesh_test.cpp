@@ -57,10 +57,7 @@ const int32_t bookfaces[] = {0, 1, 2, 0, 4, 3};
 class Meshes : public gltest::Context<64, 64> {
  protected:
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(64, 64);
   }
 };
 

@@ -63,10 +63,7 @@ class Overlay : public gltest::Context<W, H> {
     screen = rendertex::make(W, H, std::vector<uint8_t>(W * H * 4, 0), 1, 1, TF_CLAMP);
   }
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, W, H);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(W, H);
   }
   static Texture* screen;
 };

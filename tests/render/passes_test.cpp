@@ -47,13 +47,19 @@ Texlist* solidlist(const std::vector<std::vector<uint8_t>>& colours, int32_t fla
   return list;
 }
 
+// A 2 x 2 opaque black texture whose texel (0, 0) is (r, g, 0), sampled nearest: shows where a
+// level lands and whether it is turned.
+Texture corner(uint8_t r, uint8_t g) {
+  std::vector<uint8_t> px(16, 0);
+  px[0] = r, px[1] = g;
+  for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
+  return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
+}
+
 class Passes : public gltest::Context<W, H> {
  protected:
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, W, H);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(W, H);
   }
 };
 
@@ -259,12 +265,6 @@ TEST_F(Passes, StackLaysLevelsOverByTheirAlpha) {
 TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
   // Level 0 black; levels 1 and 2 each have one lit texel at (0, 0) of a 2 x 2 texture: level 1
   // (scale 1.75) shows it in the lower-left quarter, level 2 (scale -1.5, turned) upper right.
-  auto corner = [](uint8_t r, uint8_t g) {
-    std::vector<uint8_t> px(16, 0);
-    px[0] = r, px[1] = g;
-    for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
-    return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
-  };
   Texlist pyramid{3, new Texture[3]{*rendertex::solid(0, 0, 0, 255), corner(255, 0),
                                      corner(0, 255)}};
   rendertex::fill(1, 1, 1, 1);
@@ -283,12 +283,6 @@ TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
 // The ghost scales repeat every 16 levels: level 10 (scale 1) is drawn upright, level 18 takes
 // level 2's scale (-1.5) and is turned by 180 degrees.
 TEST_F(Passes, GhostingRepeatsTheScalesEverySixteenLevels) {
-  auto corner = [](uint8_t r, uint8_t g) {
-    std::vector<uint8_t> px(16, 0);
-    px[0] = r, px[1] = g;
-    for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
-    return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
-  };
   Texlist pyramid{19, new Texture[19]};
   for (int i = 0; i < 19; i++) pyramid.textures[i] = *rendertex::solid(0, 0, 0, 255);
   pyramid.textures[10] = corner(255, 0);
