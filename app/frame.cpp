@@ -2,7 +2,8 @@
 // the program with its name.
 #include <GL/gl.h>
 
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "demo/timeline.h"
 #include "platform/platform.h"
 
@@ -11,8 +12,6 @@ void demo_frame() {
   vaneSwap();
   vaneCheckglerror();
 }
-
-void vaneSwap() { platform::gl_swapcurrent(); }
 
 void vaneCheckglerror() {
   GLenum error = glGetError();  // one error per frame

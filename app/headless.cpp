@@ -1,9 +1,9 @@
 // The headless display: see headless.h.
 #include "app/headless.h"
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "app/glchecks.h"
+#include "core/core.h"
 
 platform::Glsurface* demo_openheadless(int width, int height, float monitoraspect, int samples) {
   platform::Glsurface* surface = platform::glsurface_open(width, height, samples);

@@ -1,6 +1,7 @@
 // Entry point: the start-up sequence, the main loop and the shutdown. The command line is ignored
 // and the process always exits with code 0.
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "platform/platform.h"
 
 int main() {

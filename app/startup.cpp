@@ -1,52 +1,74 @@
-// The start-up sequence and the shutdown.
+// The start-up sequence, read top to bottom, and the shutdown. The order is fixed: the progress
+// bar counts its steps by it, and the shared random generator is drawn from in it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/musickeys.h"
-#include "app/setup.h"
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "app/app.h"
+#include "app/dialog.h"
+#include "app/glchecks.h"
 #include "assets/texture.h"
+#include "core/core.h"
+#include "core/window.h"
+#include "demo/asset_setup.h"
 #include "music/music.h"
+#include "render/state.h"
+
+namespace {
+
+constexpr int32_t PRECALC_PAUSE_MS = 2000;  // black screen between the precalc and the music
+constexpr const char* TRACK = "data/tune.ogg";
+
+}  // namespace
 
 void demo_init() {
   setup_display();
-  demo_precalc();     // steps 9 to 11: the asset set-up under the progress bar, black, 2000 ms
-  demo_startmusic();  // steps 12 and 13: `running` set, then the music started
+  vaneSetupassets();  // every texture, the font, the meshes and the point sets, under the bar
+  show_black();
+  std::this_thread::sleep_for(std::chrono::milliseconds(PRECALC_PAUSE_MS));
+  start_music();
 }
 
 void setup_display() {
-  // Step 1: the values the dialog starts from.
+  // The values the dialog starts from.
   fullscreen = 1;
   screenwidth = 640;
   screenheight = 480;
 
-  // Step 2: anything but Run ends the process at once, without a message.
+  // Anything but Run ends the process at once, without a message.
   if (setup_dialog() != 1) {
     std::fflush(nullptr);
     std::exit(0);
   }
 
   open_display();
-
-  vaneDisplaytextures();  // step 8: two blank 128 x 128 textures, the bar's first two steps
+  vaneDisplaytextures();  // two blank 128 x 128 textures: the progress bar's first two steps
 }
 
 void open_display() {
-  // Step 3: the window, with the display switched to the chosen mode when fullscreen.
+  // The window, with the display switched to the chosen mode when fullscreen.
   if (!vaneOpenwindow(fullscreen, 16, DEMO_TITLE, 0, 0, window_proc))
     vaneFatal("Error occured while creating a window!");
-  set_targetsizes();      // steps 4 and 5
-  vaneCheckextensions();  // step 6: may replace the window by a multisampled one
-  vaneCheckcaps();        // step 7
+  set_targetsizes();
+  vaneCheckextensions();  // may replace the window by a multisampled one
+  vaneCheckcaps();
 }
 
 void set_targetsizes() {
   // npot is always 0 here, so the sizes are always rounded up to powers of two.
   targetwidth = vanePow2(screenwidth);
-  targetheight = vanePow2(int32_t(float(screenheight) * letterbox));
+  targetheight = vanePow2(vaneLetterboxheight());
+}
+
+void show_black() {
+  vaneResetstate(colblack);  // the default scene state, and the screen cleared to black
+  vaneSwap();
+}
+
+void start_music() {
+  running = 1;
+  vaneMusicinit(TRACK, tempo, loopmusic);
 }
 
 void demo_shutdown() {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "render/state.h"
 
 const char FONT_CHARSET[65] =

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell.h"
+#include "core/core.h"
 
 namespace {
 

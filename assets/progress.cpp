@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "render/state.h"
 
 int32_t progresscount = 0;

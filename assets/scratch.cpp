@@ -1,7 +1,7 @@
 // The scratch pool.
 #include "assets/scratch.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 
 namespace {
 

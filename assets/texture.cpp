@@ -8,7 +8,7 @@
 
 #include "assets/mipmap.h"
 #include "assets/progress.h"
-#include "assets/texture_record.h"
+#include "assets/texture_create.h"
 #include "geometry/math.h"
 #include "render/state.h"
 

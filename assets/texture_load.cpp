@@ -6,11 +6,11 @@
 #include <cstring>
 #include <jpeglib.h>
 
-#include "app/shell.h"
 #include "assets/package.h"
 #include "assets/progress.h"
 #include "assets/texture.h"
-#include "assets/texture_record.h"
+#include "assets/texture_create.h"
+#include "core/core.h"
 #include "render/state.h"
 
 namespace {

@@ -3,17 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/display.h"
 #include "assets/progress.h"
 #include "assets/texture.h"
-#include "assets/texture_record.h"
+#include "assets/texture_create.h"
+#include "core/core.h"
 #include "render/state.h"
 
 namespace {
 
-// The share of a target-sized texture that a copy of the letterboxed screen fills.
+// The share of a target-sized texture that a copy of the letterboxed screen fills: the exact
+// letterbox height, not whole rows.
 float screenscale_s() { return float(screenwidth) / float(targetwidth); }
-float screenscale_t() { return float(screenheight) * letterbox / float(targetheight); }
+float screenscale_t() { return vaneLetterboxexact() / float(targetheight); }
 
 uint8_t* zeros(int32_t width, int32_t height) {
   return static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 4));
@@ -61,7 +62,7 @@ Texlist* vaneScreenpyramid() {
 }
 
 Texlist* vaneScreenlist(int32_t count, const float colour[4]) {
-  int32_t sw = screenwidth, sh = int32_t(float(screenheight) * letterbox);
+  int32_t sw = screenwidth, sh = vaneLetterboxheight();
   int32_t bw = vanePow2(sw), bh = vanePow2(sh);
   uint8_t* pixels = static_cast<uint8_t*>(std::malloc(size_t(bw) * size_t(bh) * 4));
   uint8_t fill[4];

@@ -15,18 +15,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/display.h"
+#include "core/core.h"
 #include "app/headless.h"
-#include "app/shell.h"
 #include "assets/pointsets.h"
 #include "assets/scratch.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 #include "demo/levels.h"
 #include "demo/metaballs.h"
 #include "demo/scenes.h"
 #include "geometry/particles.h"
+#include "geometry/particles_local.h"
 #include "platform/platform.h"
 #include "render/state.h"
 

@@ -22,10 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
+#include "core/core.h"
 #include "app/headless.h"
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "content/common/imageio.h"
 #include "assets/pointsets.h"

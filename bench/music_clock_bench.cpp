@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "tests/music/fixtures.h"
+#include "tests/support/music_fixtures.h"
 
 namespace {
 

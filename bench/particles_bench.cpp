@@ -9,44 +9,19 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/headless.h"
-#include "app/shell.h"
+#include "bench/bench_support.h"
 #include "assets/scratch.h"
 #include "assets/texture.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "geometry/particles.h"
+#include "geometry/particles_local.h"
 #include "platform/platform.h"
 #include "render/state.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Median of `runs` timings of f, in milliseconds.
-template <typename F>
-double median(int runs, F f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; i++) {
-    Clock::time_point start = Clock::now();
-    f();
-    t.push_back(since(start));
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-void opencontext(int width, int height) {
-  if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
-    std::fprintf(stderr, "no offscreen GL context\n");
-    std::exit(0);
-  }
-  running = 1;  // no progress bar
-}
+using bench::median;
 
 // A cloud in the demo's slab (x and z from -2 to 200, y from -2 to 20): lattice cells picked at
 // random, each point jittered within its cell.
@@ -65,7 +40,8 @@ std::vector<float> cloud(int n) {
 
 int main() {
   const int N = 42000;
-  opencontext(1280, 720);
+  bench::opencontext(1280, 720, 16.0f / 9.0f);
+  running = 1;  // no progress bar
   std::vector<float> pos = cloud(N), col(3 * N, 0.8f), rot(N), size(N, 1.0f);
   for (int i = 0; i < N; i++) rot[i] = vaneRandf();
   Camera cam = vaneDefaultcamera(1.0f);

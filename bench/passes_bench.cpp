@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/headless.h"
-#include "app/shell.h"
+#include "bench/bench_support.h"
 #include "assets/texture.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "platform/platform.h"
 #include "render/overlay.h"
@@ -23,27 +21,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// The median time of f with the GL's work finished, in milliseconds.
 template <typename F>
 double median(int runs, F f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; i++) {
-    Clock::time_point start = Clock::now();
+  return bench::median(runs, [&] {
     f();
     glFinish();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-void opencontext(int width, int height) {
-  if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
-    std::fprintf(stderr, "no offscreen GL context\n");
-    std::exit(0);
-  }
-  running = 1;  // no progress bar
+  });
 }
 
 // A flow field of the kind the scenes pass: smooth, a few hundredths of the screen.
@@ -68,7 +52,8 @@ void picture() {
 }  // namespace
 
 int main() {
-  opencontext(1280, 720);
+  bench::opencontext(1280, 720, 16.0f / 9.0f);
+  running = 1;  // no progress bar
   Texture* screen = vaneScreentexture();
   Texlist* pyramid = vaneScreenpyramid();
   std::printf("1280 x 720 on llvmpipe, targets %d x %d, pyramid of %d levels\n", targetwidth,

@@ -3,9 +3,7 @@
 // the share of each kind of work (from the 53 rows of the asset set-up, timed one by one), what
 // the progress bar's swaps cost within it, and the peak memory of the process.
 //
-// Run from anywhere: it works in the build folder, where datafile.dat and data/ lie. Without a
-// package in the build (configured with ONDRISK_PACKAGE=OFF) the images are read as loose files
-// and the music is not started.
+// Run from anywhere: it works in the build folder, where datafile.dat and data/ lie.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <sys/resource.h>
@@ -19,29 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/headless.h"
-#include "app/shell.h"
+#include "bench/bench_support.h"
 #include "assets/package.h"
 #include "assets/progress.h"
-#include "assets/setup.h"
 #include "assets/texture.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "geometry/particles.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/state.h"
 
-#ifndef ONDRISK_HAS_PACKAGE
-extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
-#endif
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::since;
 
 long peak_kib() {
   rusage usage{};
@@ -61,16 +51,9 @@ long current_kib() {
 }  // namespace
 
 int main() {
-  if (chdir(ONDRISK_BUILD_DIR) != 0) {
-    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
-    return 1;
-  }
+  bench::enterbuild();
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  platform::Glsurface* surface = demo_openheadless(640, 480, 4.0f / 3.0f, 0);
-  if (!surface) {
-    std::fprintf(stderr, "no offscreen GL context\n");
-    return 1;
-  }
+  platform::Glsurface* surface = bench::opencontext(640, 480, 4.0f / 3.0f);
   const long memory_before = current_kib();
 
   // The start-up from the end of the display set-up, step by step as the program takes it.
@@ -98,14 +81,10 @@ int main() {
   vaneSwap();
   glFinish();
   account("black frame", since(t));
-  bool music = false;  // the track is in the package
-  for (const Direntry& entry : package_directory) music |= std::strcmp(entry.name, "data/tune.ogg") == 0;
-  if (music) {
-    t = Clock::now();
-    running = 1;
-    vaneMusicinit("data/tune.ogg", tempo, 0);
-    account("music start", since(t));
-  }
+  t = Clock::now();
+  running = 1;
+  vaneMusicinit("data/tune.ogg", tempo, 0);
+  account("music start", since(t));
   const double whole = since(start);
   const long memory_peak = peak_kib();
 
@@ -130,9 +109,8 @@ int main() {
   order.push_back("cloud shadowing");
   kinds["cloud shadowing"] = shadow;
 
-  std::printf("Precalc, 640 x 480 at 4:3, %s, %s:\n",
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-              music ? "assets from datafile.dat" : "no package: loose files, no music");
+  std::printf("Precalc, 640 x 480 at 4:3, %s, assets from datafile.dat:\n",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   std::printf("  whole precalc (window open to music start, without the 2000 ms pause): %8.1f ms\n", whole);
   for (const std::string& kind : order)
     std::printf("  %-22s %8.1f ms  %5.1f %%\n", kind.c_str(), kinds[kind], 100.0 * kinds[kind] / whole);
@@ -141,7 +119,7 @@ int main() {
   std::printf("  slowest row: %d (%.1f ms)\n", slowestrow, slowest);
   std::printf("  memory: %.1f MiB resident before, peak %.1f MiB (%.1f MiB more)\n",
               memory_before / 1024.0, memory_peak / 1024.0, (memory_peak - memory_before) / 1024.0);
-  if (music) vaneMusicclose();
+  vaneMusicclose();
   platform::glsurface_close(surface);
   return 0;
 }

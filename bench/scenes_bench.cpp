@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "content/common/imageio.h"
 #include "demo/landscape.h"
 #include "demo/scene_landscape.h"

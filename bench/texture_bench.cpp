@@ -14,24 +14,20 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/headless.h"
-#include "app/shell.h"
+#include "bench/bench_support.h"
 #include "assets/mipmap.h"
 #include "assets/progress.h"
-#include "assets/setup.h"
 #include "assets/texture.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "geometry/math.h"
 #include "platform/platform.h"
 #include "render/state.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::since;
 
 // Every texture row of the asset set-up, in its order, from the real package, with the progress
 // bar drawn at each step.
@@ -81,15 +77,8 @@ void throughput(const char* what, int w, int h, F make) {
 }  // namespace
 
 int main() {
-  if (chdir(ONDRISK_BUILD_DIR) != 0) {
-    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
-    return 1;
-  }
-  platform::Glsurface* surface = demo_openheadless(640, 480, 4.0f / 3.0f, 0);
-  if (!surface) {
-    std::fprintf(stderr, "no offscreen GL context\n");
-    return 1;
-  }
+  bench::enterbuild();
+  platform::Glsurface* surface = bench::opencontext(640, 480, 4.0f / 3.0f);
 
   std::printf("Mipmap chains (every level uploaded; %s):\n",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

@@ -15,10 +15,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/display.h"
+#include "core/core.h"
 #include "app/headless.h"
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "bench/tunnel_bands.h"
 #include "demo/kopu.h"

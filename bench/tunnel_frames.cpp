@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "bench/tunnel_bands.h"
 #include "content/common/imageio.h"

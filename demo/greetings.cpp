@@ -4,9 +4,9 @@
 // next 1/8 pattern. Keeps no state.
 #include <cmath>
 
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/content_tables.h"
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
 #include "render/state.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "geometry/mesh.h"
 #include "render/state.h"

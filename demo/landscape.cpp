@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 #include "assets/scratch.h"
 #include "geometry/math.h"
 #include "geometry/mesh.h"

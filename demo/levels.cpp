@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/shell.h"
-#include "assets/setup.h"
 #include "assets/texture.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
 #include "geometry/math.h"
 

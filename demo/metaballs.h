@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 #include "render/state.h"
 
 // ---- sizes the scene fixes --------------------------------------------------------------------

@@ -16,9 +16,9 @@
 #include <cstdlib>
 
 #include "assets/font.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/content_tables.h"
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 #include "demo/scenes.h"
 #include "demo/sea.h"
 #include "geometry/dynamic.h"

@@ -20,8 +20,8 @@
 
 #include "assets/pointsets.h"
 #include "assets/scratch.h"
-#include "assets/setup.h"
-#include "demo/helpers.h"
+#include "demo/asset_setup.h"
+#include "demo/scene_helpers.h"
 #include "demo/levels.h"
 #include "demo/metaballs.h"
 #include "demo/scenes.h"

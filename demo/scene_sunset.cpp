@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "assets/setup.h"
-#include "demo/helpers.h"
+#include "demo/asset_setup.h"
+#include "demo/scene_helpers.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"

@@ -17,11 +17,11 @@
 
 #include <cmath>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 #include "assets/font.h"
 #include "assets/pointsets.h"
-#include "assets/setup.h"
-#include "demo/helpers.h"
+#include "demo/asset_setup.h"
+#include "demo/scene_helpers.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"
 #include "geometry/math.h"

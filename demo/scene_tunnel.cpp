@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "assets/scratch.h"
-#include "assets/setup.h"
-#include "demo/helpers.h"
+#include "demo/asset_setup.h"
+#include "demo/scene_helpers.h"
 #include "demo/kopu.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"

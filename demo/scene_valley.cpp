@@ -19,8 +19,8 @@
 
 #include <cmath>
 
-#include "assets/setup.h"
-#include "demo/helpers.h"
+#include "demo/asset_setup.h"
+#include "demo/scene_helpers.h"
 #include "demo/landscape.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"

@@ -10,7 +10,7 @@
 
 #include "assets/noise.h"
 #include "assets/pointsets.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/zoom.h"
 #include "geometry/math.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"
 #include "demo/transitions.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "geometry/math.h"
 #include "render/combine.h"
 #include "render/overlay.h"

@@ -15,23 +15,6 @@ float eyedistance(const float* p) {
   return float(std::sqrt(double(p[0] * p[0] + p[1] * p[1] + p[2] * p[2])));
 }
 
-// Smooth normals, then the triangles with vertex, normal, texture-coordinate and colour arrays.
-void drawsurface(const float* positions, const float* normals, const float* texcoords,
-                 const float* colours, const int32_t* faces, int32_t facecount, int32_t flags) {
-  vaneRendermode(flags);
-  vaneDisablearrays();
-  glVertexPointer(3, GL_FLOAT, 0, positions);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glNormalPointer(GL_FLOAT, 0, normals);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  if (texcoords) vaneTexcoordarrays(texcoords);
-  if (colours) {
-    glColorPointer(4, GL_FLOAT, 0, colours);
-    glEnableClientState(GL_COLOR_ARRAY);
-  }
-  glDrawElements(GL_TRIANGLES, 3 * facecount, GL_UNSIGNED_INT, faces);
-}
-
 }  // namespace
 
 float vaneFadealpha(float distance, float a, float b) { return vaneClamp(a + b * distance); }
@@ -56,12 +39,8 @@ void vaneDrawmeshfade(Mesh* mesh, float a, float b, int32_t flags) {
 void vaneDrawdynamic(const float* positions, const float* texcoords, const int32_t* faces,
                      int32_t vertexcount, int32_t facecount, int32_t flags) {
   float* normals = new float[size_t(vertexcount) * 3];
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   vaneNormals(positions, faces, vertexcount, facecount, normals);
-  drawsurface(positions, normals, texcoords, nullptr, faces, facecount, flags);
-  glPopClientAttrib();
-  glPopAttrib();
+  vaneDrawarrays(positions, normals, texcoords, nullptr, faces, vertexcount, facecount, flags);
   delete[] normals;
 }
 
@@ -71,8 +50,6 @@ void vaneDrawdynamicfade(const float* positions, const float* texcoords, const i
   float* normals = new float[size_t(vertexcount) * 3];
   float* rgba = new float[size_t(vertexcount) * 4];
   float* eye = new float[size_t(vertexcount) * 3];
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   vaneTransform(positions, eye, vertexcount);
   for (int32_t v = 0; v < vertexcount; v++) {
     float alpha = vaneFadealpha(eyedistance(eye + 3 * v), a, b);
@@ -82,9 +59,7 @@ void vaneDrawdynamicfade(const float* positions, const float* texcoords, const i
     rgba[4 * v + 3] = alpha;
   }
   vaneNormals(positions, faces, vertexcount, facecount, normals);
-  drawsurface(positions, normals, texcoords, rgba, faces, facecount, flags);
-  glPopClientAttrib();
-  glPopAttrib();
+  vaneDrawarrays(positions, normals, texcoords, rgba, faces, vertexcount, facecount, flags);
   delete[] normals;
   delete[] rgba;
   delete[] eye;

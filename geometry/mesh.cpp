@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/glcaps.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "render/state.h"
 

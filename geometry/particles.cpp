@@ -14,11 +14,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/glcaps.h"
-#include "app/shell.h"
 #include "assets/scratch.h"
 #include "assets/texture.h"
+#include "core/core.h"
 #include "geometry/mesh.h"
+#include "geometry/particles_local.h"
 
 Depthpair depthlist[PS_MAXPARTICLES];
 int32_t ps_batches = 0;

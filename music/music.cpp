@@ -9,8 +9,8 @@
 #include <numbers>
 #include <thread>
 
-#include "app/shell.h"
 #include "assets/package.h"
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace {

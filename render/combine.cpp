@@ -4,21 +4,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/glcaps.h"
+#include "core/core.h"
+#include "render/render_local.h"
 #include "render/state.h"
 
 namespace {
 
-void selectunit(int32_t unit) { vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit); }
-
 // Selects the unit, binds the texture with its sampling state and puts the unit in combine mode.
-void loadunit(int32_t unit, const Texture* texture, int32_t flags) {
-  selectunit(unit);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture->name);
-  vaneTexmode(flags | texture->flags);
-  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colwhite);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+void combineunit(int32_t unit, const Texture* texture, int32_t flags) {
+  loadunit(unit, texture, flags, GL_COMBINE_ARB);
 }
 
 // Colour and alpha: `op` of the texture and the vertex colour (unit 0's plain textured look), or
@@ -66,9 +60,9 @@ GLint alphaop(int32_t mode) {
 
 void multitex4(const Texture* t0, int32_t f0, const Texture* const t[3], const int32_t f[3],
                const int32_t rgb[3], const int32_t alpha[3]) {
-  loadunit(0, t0, f0);
+  combineunit(0, t0, f0);
   firstunit(GL_MODULATE);
-  vaneTexscalematrix(0, t0);
+  texscalematrix(0, t0);
   for (int32_t u = 1; u <= 3; u++)
     if (t[u - 1]) vaneCombinestage(u, t[u - 1], f[u - 1], rgb[u - 1], alpha[u - 1]);
   selectunit(0);
@@ -76,7 +70,7 @@ void multitex4(const Texture* t0, int32_t f0, const Texture* const t[3], const i
 
 }  // namespace
 
-uint32_t vaneCombineop(int32_t mode) {
+uint32_t combineop(int32_t mode) {
   if (mode & RF_ADD) return GL_ADD;
   if (mode & RF_MUL) return GL_MODULATE;
   if (mode & RF_ADDSIGNED) return GL_ADD_SIGNED_ARB;
@@ -84,26 +78,18 @@ uint32_t vaneCombineop(int32_t mode) {
   return GL_REPLACE;
 }
 
-void vaneTexscalematrix(int32_t unit, const Texture* texture) {
-  selectunit(unit);
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glScalef(texture->s, texture->t, texture->r);
-  glMatrixMode(GL_MODELVIEW);
-}
-
 void vaneCombinestage(int32_t unit, const Texture* texture, int32_t flags, int32_t rgb,
                       int32_t alpha) {
-  loadunit(unit, texture, flags);
+  combineunit(unit, texture, flags);
   stagesources();
-  GLint op = GLint(vaneCombineop(rgb));
+  GLint op = GLint(combineop(rgb));
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, op);
   if (op == GL_INTERPOLATE_ARB) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_INTERPOLATE_ARB);
     interpolatesource();
   }
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, alphaop(alpha));
-  vaneTexscalematrix(unit, texture);
+  texscalematrix(unit, texture);
 }
 
 void vaneMultitex4(const Texture* t0, int32_t f0, const Texture* t1, int32_t f1,
@@ -129,16 +115,16 @@ void vaneMultitex2(const Texture* a, int32_t aflags, const Texture* b, int32_t b
     selectunit(unit);
     glDisable(GL_TEXTURE_2D);
   }
-  loadunit(0, a, aflags);
+  combineunit(0, a, aflags);
   firstunit((mode & RF_ALPHA) ? GL_REPLACE : GL_MODULATE);
 
-  loadunit(1, b, bflags);
+  combineunit(1, b, bflags);
   stagesources();
-  GLint op = GLint(vaneCombineop(mode));
+  GLint op = GLint(combineop(mode));
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, op);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, op);
   if (op == GL_INTERPOLATE_ARB) interpolatesource();
 
-  vaneTexscalematrix(1, b);
-  vaneTexscalematrix(0, a);
+  texscalematrix(1, b);
+  texscalematrix(0, a);
 }

@@ -33,9 +33,3 @@ void vaneMultitex4sep(const Texture* t0, int32_t f0, const Texture* t1, int32_t 
                       const Texture* t2, int32_t f2, const Texture* t3, int32_t f3, int32_t rgb1,
                       int32_t alpha1, int32_t rgb2, int32_t alpha2, int32_t rgb3,
                       int32_t alpha3);
-
-// Helpers shared with the passes: the GL combine operation of a flags word (priority order
-// above), and a unit's texture matrix loaded with a texture's scale (matrix mode back to
-// GL_MODELVIEW, the unit left active).
-uint32_t vaneCombineop(int32_t mode);
-void vaneTexscalematrix(int32_t unit, const Texture* texture);

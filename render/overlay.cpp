@@ -7,18 +7,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/glcaps.h"
 #include "assets/scratch.h"
+#include "core/core.h"
 #include "geometry/mesh.h"
 #include "render/combine.h"
 #include "render/passes.h"
+#include "render/render_local.h"
 #include "render/state.h"
 
 namespace {
-
-struct Corner {
-  float x, y, s, t;
-};
 
 // The overlay quads reach 1.5 (or 1.1) beyond the screen square with the texture coordinates that
 // keep 0..1 on exactly -1..1, so that a scale below 1 still covers the border with clamped edges.
@@ -33,17 +30,7 @@ constexpr Corner combined[4] = {
     {1.1f, 1.1f, 1.05f, -0.05f},   {-1.1f, 1.1f, -0.05f, -0.05f}};
 
 void overlaypolygon(const Corner* corners, bool twounits) {
-  glBegin(GL_POLYGON);
-  for (int v = 0; v < 4; v++) {
-    if (twounits) {
-      vanegl::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, corners[v].s, corners[v].t);
-      vanegl::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, corners[v].s, corners[v].t);
-    } else {
-      glTexCoord2f(corners[v].s, corners[v].t);
-    }
-    glVertex2f(corners[v].x, corners[v].y);
-  }
-  glEnd();
+  screenquad(GL_POLYGON, corners, 1.0f, 0.0f, 0.0f, twounits ? 2 : 1);
 }
 
 Screengrid grid = {0, 0, nullptr, nullptr};
@@ -110,7 +97,7 @@ void vaneOverlaycombine(const Texture* a, int32_t aflags, const Texture* b, int3
 
 // ---- the effects' grid ----------------------------------------------------------------------
 
-const Screengrid* vaneScreengrid(int32_t columns, int32_t rows) {
+const Screengrid* screengrid(int32_t columns, int32_t rows) {
   if (grid.columns == columns && grid.rows == rows) return &grid;
   delete[] grid.positions;
   delete[] grid.faces;
@@ -142,8 +129,8 @@ const Screengrid* vaneScreengrid(int32_t columns, int32_t rows) {
 
 // ---- smear ----------------------------------------------------------------------------------
 
-void vaneSmearlayer(const float* displacement, int32_t columns, int32_t rows, float t,
-                    float* texcoords) {
+void smearlayer(const float* displacement, int32_t columns, int32_t rows, float t,
+                float* texcoords) {
   for (int32_t j = 0; j < rows; j++) {
     float v = float(j) / float(rows - 1);
     for (int32_t i = 0; i < columns; i++) {
@@ -159,7 +146,7 @@ void vaneSmearlayer(const float* displacement, int32_t columns, int32_t rows, fl
 
 void vaneSmear(const Texture* texture, float time, Field field, int32_t columns, int32_t rows,
                int32_t c, float p1, float p2, int32_t prepare, int32_t flags) {
-  const Screengrid* g = vaneScreengrid(columns, rows);
+  const Screengrid* g = screengrid(columns, rows);
   vanePushall();
   if (prepare & SMEAR_COPY) vaneCopyscreen(texture);
   GLbitfield clear = 0;
@@ -193,7 +180,7 @@ void vaneSmear(const Texture* texture, float time, Field field, int32_t columns,
     }
   for (int32_t k = -c; k <= c; k++) {
     float t = 1.0f - float(k) / float(c);
-    vaneSmearlayer(smearfield, columns, rows, t, smearcoords);
+    smearlayer(smearfield, columns, rows, t, smearcoords);
     drawgrid(g, smearcoords, nullptr);
   }
   glColor4f(1, 1, 1, 1);
@@ -202,8 +189,8 @@ void vaneSmear(const Texture* texture, float time, Field field, int32_t columns,
 
 // ---- ripple ---------------------------------------------------------------------------------
 
-void vaneRipplecoords(const float* heights, int32_t columns, int32_t rows, float slope,
-                      float* unit0, float* unit1) {
+void ripplecoords(const float* heights, int32_t columns, int32_t rows, float slope, float* unit0,
+                  float* unit1) {
   auto H = [&](int32_t i, int32_t j) { return heights[3 * (j * (columns + 1) + i) + 2]; };
   for (int32_t j = 0; j < rows; j++) {
     float v = float(j) / float(rows - 1);
@@ -225,7 +212,7 @@ void vaneRipplecoords(const float* heights, int32_t columns, int32_t rows, float
 void vaneRipple(const Texture* texture, int32_t grab, const Texture* second, int32_t combine,
                 float time, Field field, int32_t columns, int32_t rows, float p1, float p2,
                 float slope, int32_t flags) {
-  const Screengrid* g = vaneScreengrid(columns, rows);
+  const Screengrid* g = screengrid(columns, rows);
   void* mark = tempmalloc(0);
   uint32_t coords = uint32_t(columns) * uint32_t(rows) * 3 * sizeof(float);
   float* unit0 = static_cast<float*>(tempmalloc(coords));
@@ -253,7 +240,7 @@ void vaneRipple(const Texture* texture, int32_t grab, const Texture* second, int
       float* o = heights + 3 * (j * (columns + 1) + i);
       o[0] = h.x, o[1] = h.y, o[2] = h.z;
     }
-  vaneRipplecoords(heights, columns, rows, slope, unit0, unit1);
+  ripplecoords(heights, columns, rows, slope, unit0, unit1);
   drawgrid(g, unit0, unit1);
 
   tmpfree(mark);

@@ -36,22 +36,3 @@ void vaneSmear(const Texture* texture, float time, Field field, int32_t columns,
 void vaneRipple(const Texture* texture, int32_t grab, const Texture* second, int32_t combine,
                 float time, Field field, int32_t columns, int32_t rows, float p1, float p2,
                 float slope, int32_t flags);
-
-// The effects' screen grid of columns x rows vertices: positions on the square -1..1 (3 floats a
-// vertex) and 2 (columns - 1)(rows - 1) triangles, kept from one call to the next of the same
-// size.
-struct Screengrid {
-  int32_t columns, rows;
-  float* positions;
-  int32_t* faces;
-};
-const Screengrid* vaneScreengrid(int32_t columns, int32_t rows);
-// One smear layer's texture coordinates from the per-vertex field values (x, y, z per vertex):
-// (clamp(u + t x), clamp(v + t y), z).
-void vaneSmearlayer(const float* displacement, int32_t columns, int32_t rows, float t,
-                    float* texcoords);
-// The ripple's two sets of texture coordinates from the heights (one row and column beyond the
-// grid, 3 floats each with the height in z): unit 0 shifted by the slope, unit 1 around the
-// centre by slope x scale.
-void vaneRipplecoords(const float* heights, int32_t columns, int32_t rows, float slope,
-                      float* unit0, float* unit1);

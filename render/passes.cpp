@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "app/glcaps.h"
-#include "render/combine.h"
+#include "core/core.h"
+#include "render/render_local.h"
 #include "render/state.h"
 
 const float ghostscales[16] = {1.0f, 1.75f, -1.5f, -1.0f, 1.5f, -1.75f, -1.25f, 1.25f,
@@ -18,20 +18,7 @@ namespace {
 // One GL_POLYGON of half-size c, counter-clockwise from the lower left, showing the texture's
 // 0..1 moved by (dx, dy): on unit 0 (units = 1) or on units 0 and 1 (units = 2).
 void polygon(float c, float dx, float dy, int units) {
-  static const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  static const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_POLYGON);
-  for (int v = 0; v < 4; v++) {
-    float s = tex[v][0] + dx, t = tex[v][1] + dy;
-    if (units == 2) {
-      vanegl::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-      vanegl::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
-    } else {
-      glTexCoord2f(s, t);
-    }
-    glVertex2f(corner[v][0] * c, corner[v][1] * c);
-  }
-  glEnd();
+  screenquad(GL_POLYGON, SCREEN_CORNERS, c, dx, dy, units);
 }
 
 // What a full-screen pass needs off: lighting, fog, depth, culling, coordinate generation.
@@ -71,12 +58,7 @@ void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float thres
                      int32_t flags) {
   glColor4f(grey, grey, grey, threshold);
 
-  vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, b->name);
-  vaneTexmode(flags | b->flags);
-  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colwhite);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+  loadunit(0, b, flags, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
@@ -86,12 +68,7 @@ void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float thres
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
 
-  vanegl::glActiveTextureARB(GL_TEXTURE1_ARB);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, a->name);
-  vaneTexmode(flags | a->flags);
-  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colwhite);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+  loadunit(1, a, flags, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
@@ -102,8 +79,8 @@ void vaneBlurcombine(const Texture* a, const Texture* b, float grey, float thres
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
 
-  vaneTexscalematrix(1, a);
-  vaneTexscalematrix(0, b);
+  texscalematrix(1, a);
+  texscalematrix(0, b);
 }
 
 void vaneBlurchain(const Texlist* list) {

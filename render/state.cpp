@@ -5,9 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "core/core.h"
+#include "render/render_local.h"
 
 Texture* rendertarget = nullptr;
 const float colblack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -94,22 +93,33 @@ void vaneTexmode(int32_t flags) {
   glDisable(GL_TEXTURE_GEN_Q);
 }
 
-void vaneBindtexture(const Texture* texture, int32_t flags) {
-  for (GLenum unit = GL_TEXTURE3_ARB; unit >= GL_TEXTURE1_ARB; unit--) {
-    vanegl::glActiveTextureARB(unit);
-    glDisable(GL_TEXTURE_2D);
-  }
-  vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
+void selectunit(int32_t unit) { vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit); }
+
+void loadunit(int32_t unit, const Texture* texture, int32_t flags, GLint envmode) {
+  selectunit(unit);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture->name);
   vaneTexmode(flags | texture->flags);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colwhite);
-  // Coordinates 0..1 cover exactly the used area of a padded or partly filled texture.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envmode);
+}
+
+void texscalematrix(int32_t unit, const Texture* texture) {
+  selectunit(unit);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glScalef(texture->s, texture->t, texture->r);
   glMatrixMode(GL_MODELVIEW);
+}
+
+void vaneBindtexture(const Texture* texture, int32_t flags) {
+  for (int32_t unit = 3; unit >= 1; unit--) {
+    selectunit(unit);
+    glDisable(GL_TEXTURE_2D);
+  }
+  loadunit(0, texture, flags, GL_MODULATE);
+  // Coordinates 0..1 cover exactly the used area of a padded or partly filled texture.
+  texscalematrix(0, texture);
 }
 
 void vaneRendermode(int32_t flags) {

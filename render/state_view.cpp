@@ -4,8 +4,8 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include "app/display.h"
-#include "app/glcaps.h"
+#include "core/core.h"
+#include "render/render_local.h"
 #include "render/state.h"
 
 void vaneViewport() {
@@ -15,7 +15,7 @@ void vaneViewport() {
     return;
   }
   // The 16:9 picture, centred vertically, with black bars above and below.
-  int32_t h = int32_t(float(screenheight) * letterbox);
+  int32_t h = vaneLetterboxheight();
   int32_t y = int32_t(float(screenheight) * (1.0f - letterbox) * 0.5f);
   glViewport(0, y, screenwidth, h);
 }
@@ -95,21 +95,29 @@ void vaneAlphafill(float alpha, int32_t flags) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void vaneQuad() {
-  static const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  static const float coords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_QUADS);
-  for (int i = 0; i < 4; i++) {
-    vanegl::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, coords[i][0], coords[i][1]);
-    vanegl::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, coords[i][0], coords[i][1]);
-    glVertex2f(corners[i][0], corners[i][1]);
+const Corner SCREEN_CORNERS[4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+
+void screenquad(GLenum primitive, const Corner corners[4], float scale, float ds, float dt,
+                int units) {
+  glBegin(primitive);
+  for (int v = 0; v < 4; v++) {
+    float s = corners[v].s + ds, t = corners[v].t + dt;
+    if (units == 2) {
+      vanegl::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
+      vanegl::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
+    } else {
+      glTexCoord2f(s, t);
+    }
+    glVertex2f(corners[v].x * scale, corners[v].y * scale);
   }
   glEnd();
 }
 
+void vaneQuad() { screenquad(GL_QUADS, SCREEN_CORNERS, 1.0f, 0.0f, 0.0f, 2); }
+
 void vaneNotexture() {
-  for (GLenum unit = GL_TEXTURE3_ARB; unit >= GL_TEXTURE0_ARB; unit--) {
-    vanegl::glActiveTextureARB(unit);
+  for (int32_t unit = 3; unit >= 0; unit--) {
+    selectunit(unit);
     glDisable(GL_TEXTURE_2D);
   }
 }

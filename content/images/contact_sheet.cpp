@@ -3,7 +3,8 @@
 // that a seam would run through the middle; and lines of text set with the font pair the way the
 // demo sets them, over a sunset and over white fog.
 //
-// Usage: contact_sheet <data dir> <label font file> <out png>
+// Usage: contact_sheet <data dir> <label font file> <out png> <picture name>...
+// (the names without .jpg, in the order the sheet shows them)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -132,14 +133,11 @@ void set_text(Sheet& sheet, const Font& font, const std::string& text, float x, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: contact_sheet <data dir> <label font file> <out png>\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: contact_sheet <data dir> <label font file> <out png> <picture name>...\n");
     return 1;
   }
-  const char* names[] = {"blackenvi", "blueenvi5", "cloudshadows", "cloudsprite", "envi", "flare", "flare1",
-                         "flare2", "frame", "frame2", "grid", "ground", "ground2", "horizon2", "invenvi",
-                         "neuropol", "neuropol_a", "noise", "raidat", "redenvi", "sky2b", "sky3", "sky4",
-                         "skyclouds3", "space", "sun", "sunsetenvi"};
+  const std::vector<std::string> names(argv + 4, argv + argc);
   // What repeats: 'T' tiles both ways, 'S' wraps around the sky dome.
   auto repeats = [](const std::string& n) {
     if (n == "ground" || n == "ground2" || n == "grid" || n == "noise" || n == "cloudshadows" || n == "raidat")
@@ -149,7 +147,7 @@ int main(int argc, char** argv) {
     return ' ';
   };
   std::vector<Picture> pics;
-  for (const char* n : names) {
+  for (const std::string& n : names) {
     Picture p;
     p.name = n;
     if (!imageio::readjpeg(std::string(argv[1]) + "/" + n + ".jpg", &p.rgb, &p.w, &p.h)) return 1;

@@ -1,6 +1,6 @@
-// Opens the demo's display the way start-up does (steps 3 to 7), without the dialog, and reports
-// what came of it, so that tests can run the window and GL checks in a process of their own under
-// Mesa's environment overrides. Then draws one black frame and shuts down.
+// Opens the demo's display the way start-up does (window, target sizes, GL checks), without the
+// dialog, and reports what came of it, so that tests can run the window and GL checks in a
+// process of their own under Mesa's environment overrides. Then draws one black frame and shuts down.
 //
 // Usage: displayprobe <fullscreen 0|1> <antialias 0|1> <modeindex> [glerror]
 // Prints one "name=value" line per finding on standard output; fatal texts go to standard error.
@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "platform/platform.h"
 #include "render/state.h"
 

@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/glcaps.h"
+#include "app/glchecks.h"
+#include "core/core.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <GL/glext.h>
 #include <string>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
+#include "core/window.h"
 #include "platform/platform.h"
 #include "render/state.h"
 

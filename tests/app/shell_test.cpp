@@ -6,8 +6,9 @@
 #include <GL/gl.h>
 #include <string>
 
-#include "app/display.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
+#include "core/window.h"
 #include "platform/platform.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/scene_fixture.h"

@@ -6,19 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/package.h"
 #include "assets/progress.h"
 #include "content/common/imageio.h"
+#include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 
 // The synthetic fonts are loose files written by the tests; the real one comes from the build's
-// package, or from data/ in a build without one.
-#ifndef ONDRISK_HAS_PACKAGE
-extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
-#endif
-
+// package.
 namespace {
 
 // A synthetic glyph image: w x h RGB, black, with white ink from cell column

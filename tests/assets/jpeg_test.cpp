@@ -1,26 +1,30 @@
 // Textures from JPEG assets: decoding, padding and scales, alpha images, pixel callbacks, repeat
-// factors, and the fatal paths. The JPEGs are written by the tests with libjpeg and read through
-// the test double of the package loader (support_fileopen.cpp).
+// factors, and the fatal paths. The JPEGs are encoded here with libjpeg and packed into a
+// datafile.dat of this program's own, in a working folder of its own, listed in this program's
+// directory table in the place of the generated one: the real package loader reads them.
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
 
-#include "app/shell.h"
+#include "assets/package.h"
 #include "assets/progress.h"
 #include "assets/texture.h"
 #include "content/common/imageio.h"
+#include "core/core.h"
 #include "render/state.h"
-#include "tests/assets/support_fileopen.h"
-#include "tests/assets/texread.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/package_fixture.h"
+#include "tests/support/texread.h"
 
 namespace {
 
+using Bytes = std::vector<uint8_t>;
+
 // A picture with something different in every texel: red across, green down, blue mixed.
-std::vector<uint8_t> picture(int w, int h) {
-  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+Bytes picture(int w, int h) {
+  Bytes rgb(size_t(w) * h * 3);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
@@ -31,68 +35,141 @@ std::vector<uint8_t> picture(int w, int h) {
   return rgb;
 }
 
-// Writes an RGB picture as the asset `name`; returns what libjpeg decodes from it.
-std::vector<uint8_t> writeasset(const std::string& name, const std::vector<uint8_t>& rgb, int w,
-                                int h) {
-  EXPECT_TRUE(testassets::make(name, [&](const std::string& file) {
-    return imageio::writejpeg(file, rgb.data(), w, h, 90);
-  }));
-  std::vector<uint8_t> decoded;
-  int dw = 0, dh = 0;
-  EXPECT_TRUE(imageio::readjpeg(testassets::path(name), &decoded, &dw, &dh));
-  EXPECT_EQ(dw, w);
-  EXPECT_EQ(dh, h);
-  return decoded;
+// A JPEG file of `components` samples per pixel in `space`: RGB, greyscale or CMYK.
+Bytes encode(const Bytes& samples, int w, int h, int components = 3, J_COLOR_SPACE space = JCS_RGB) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(w);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t(cinfo.next_scanline) * w * components]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
 }
 
-// Writes a JPEG of another colour space straight through libjpeg: greyscale (1 component) or
-// CMYK (4 components).
-void writeraw(const std::string& name, const std::vector<uint8_t>& samples, int w, int h,
-              int components, J_COLOR_SPACE space) {
-  testassets::make(name, [&](const std::string& file) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t(cinfo.next_scanline) * w * components]);
-      jpeg_write_scanlines(&cinfo, &row, 1);
+// What libjpeg itself decodes from a colour JPEG file: RGB rows.
+Bytes decode(const Bytes& file) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), file.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  Bytes rgb(size_t(cinfo.output_width) * cinfo.output_height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = &rgb[size_t(cinfo.output_scanline) * cinfo.output_width * 3];
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return rgb;
+}
+
+// Red left half, blue right half.
+Bytes halves(int w, int h) {
+  Bytes rgb(size_t(w) * h * 3, 0);
+  for (int i = 0; i < w * h; i++) {
+    bool left = i % w < w / 2;
+    rgb[i * 3] = left ? 255 : 0;
+    rgb[i * 3 + 2] = left ? 0 : 255;
+  }
+  return rgb;
+}
+
+// A picture whose red differs from the colour picture's: the alpha file of the alpha cases.
+Bytes alphapicture(int w, int h) {
+  Bytes rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); i++) rgb[i] = uint8_t((i / 3) % 64 * 4);
+  return rgb;
+}
+
+Bytes greyramp(int w, int h) {
+  Bytes grey(size_t(w) * h);
+  for (int i = 0; i < w * h; i++) grey[i] = uint8_t(60 + (i % w) * 4);
+  return grey;
+}
+
+// A whole file with the height of its frame header set to 0.
+Bytes zeroheight(Bytes file) {
+  for (size_t i = 0; i + 9 < file.size(); i++)
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      file[i + 5] = 0;
+      file[i + 6] = 0;
+      break;
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
-    return true;
-  });
+  return file;
 }
 
-void writebytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  testassets::make(name, [&](const std::string& file) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return true;
-  });
+struct Asset {
+  const char* name;
+  Bytes bytes;
+};
+
+// Every asset of this program's package, in the package's order. The cut file comes last, so
+// that its stream ends where the file does, as a short file on disk would.
+const std::vector<Asset>& assets() {
+  static const std::vector<Asset> list = [] {
+    std::vector<Asset> a = {
+        {"data/gradient.jpg", encode(picture(37, 23), 37, 23)},
+        {"data/wide.jpg", encode(picture(200, 100), 200, 100)},
+        {"data/colour.jpg", encode(picture(64, 32), 64, 32)},
+        {"data/colour_a.jpg", encode(alphapicture(64, 32), 64, 32)},
+        {"data/call.jpg", encode(picture(32, 16), 32, 16)},
+        {"data/small.jpg", encode(picture(20, 10), 20, 10)},
+        {"data/halves.jpg", encode(halves(64, 32), 64, 32)},
+        {"data/grey.jpg", encode(greyramp(40, 20), 40, 20, 1, JCS_GRAYSCALE)},
+        {"data/big.jpg", encode(picture(64, 32), 64, 32)},
+        {"data/big_a.jpg", encode(picture(32, 32), 32, 32)},
+        {"data/cmyk.jpg", encode(Bytes(16 * 16 * 4, 100), 16, 16, 4, JCS_CMYK)},
+        {"data/notjpeg.jpg", Bytes(300, 'G')},
+        {"data/badframe.jpg", zeroheight(encode(picture(64, 32), 64, 32))},
+    };
+    while (a.size() + 1 < size_t(PACKAGE_ENTRIES)) a.push_back({"data/unused.bin", Bytes(1, 0)});
+    Bytes whole = a[8].bytes;
+    a.push_back({"data/cut.jpg", Bytes(whole.begin(), whole.begin() + 20)});
+    return a;
+  }();
+  return list;
 }
 
-std::vector<uint8_t> filebytes(const std::string& name) {
-  FILE* f = std::fopen(testassets::path(name).c_str(), "rb");
-  std::vector<uint8_t> bytes;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-  std::fclose(f);
-  return bytes;
+const Bytes& bytesof(const char* name) {
+  for (const Asset& a : assets())
+    if (std::strcmp(a.name, name) == 0) return a.bytes;
+  std::abort();
 }
+
+Direntry entry(int i) {
+  uint32_t offset = 0;
+  for (int k = 0; k < i; k++) offset += uint32_t(assets()[k].bytes.size());
+  return fixtures::direntry(assets()[i].name, offset, uint32_t(assets()[i].bytes.size()));
+}
+
+}  // namespace
+
+extern const Direntry package_directory[PACKAGE_ENTRIES] = {
+    entry(0),  entry(1),  entry(2),  entry(3),  entry(4),  entry(5),  entry(6),
+    entry(7),  entry(8),  entry(9),  entry(10), entry(11), entry(12), entry(13),
+    entry(14), entry(15), entry(16), entry(17), entry(18), entry(19), entry(20),
+    entry(21), entry(22), entry(23), entry(24), entry(25), entry(26), entry(27)};
+
+namespace {
 
 uint32_t identity(uint32_t pixel) { return pixel; }
 
@@ -104,14 +181,29 @@ uint32_t swapinvert(uint32_t pixel) {
 
 }  // namespace
 
+// Each test process (death tests run in processes of their own) works in a fresh folder with the
+// package written into it.
 class Jpeg : public gltest::Context<640, 480> {
  protected:
+  static void SetUpTestSuite() {
+    gltest::Context<640, 480>::SetUpTestSuite();
+    workdir = new fixtures::Workdir;
+    std::vector<fixtures::Packagepart> parts;
+    for (const Asset& a : assets()) parts.push_back({a.name, &a.bytes});
+    fixtures::write_package(package_directory, PACKAGE_ENTRIES, parts);
+  }
+  static void TearDownTestSuite() {
+    delete workdir;
+    gltest::Context<640, 480>::TearDownTestSuite();
+  }
   void SetUp() override { running = 0; }
   void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
+  static fixtures::Workdir* workdir;
 };
+fixtures::Workdir* Jpeg::workdir = nullptr;
 
 TEST_F(Jpeg, LoadjpegDecodesRgbRows) {
-  auto decoded = writeasset("data/gradient.jpg", picture(37, 23), 37, 23);
+  Bytes decoded = decode(bytesof("data/gradient.jpg"));
   int32_t w = 0, h = 0;
   uint8_t* rgb = vaneLoadjpeg("data/gradient.jpg", &w, &h);
   EXPECT_EQ(w, 37);
@@ -121,7 +213,7 @@ TEST_F(Jpeg, LoadjpegDecodesRgbRows) {
 }
 
 TEST_F(Jpeg, PaddedToPowersOfTwoWithOpaqueWhite) {
-  auto decoded = writeasset("data/wide.jpg", picture(200, 100), 200, 100);
+  Bytes decoded = decode(bytesof("data/wide.jpg"));
   int32_t steps = progresscount;
   Texture* t = vaneLoadtexture("data/wide.jpg", nullptr, nullptr, 1, 1, 1, 0);
   EXPECT_EQ(progresscount, steps + 1);
@@ -158,10 +250,8 @@ TEST_F(Jpeg, PaddedToPowersOfTwoWithOpaqueWhite) {
 }
 
 TEST_F(Jpeg, AlphaImages) {
-  auto colour = writeasset("data/colour.jpg", picture(64, 32), 64, 32);
-  std::vector<uint8_t> other(64 * 32 * 3);
-  for (size_t i = 0; i < other.size(); i++) other[i] = uint8_t((i / 3) % 64 * 4);
-  auto alpha = writeasset("data/colour_a.jpg", other, 64, 32);
+  Bytes colour = decode(bytesof("data/colour.jpg"));
+  Bytes alpha = decode(bytesof("data/colour_a.jpg"));
 
   struct Case {
     const char* what;
@@ -193,7 +283,7 @@ TEST_F(Jpeg, AlphaImages) {
 }
 
 TEST_F(Jpeg, PixelCallbacks) {
-  auto decoded = writeasset("data/call.jpg", picture(32, 16), 32, 16);
+  Bytes decoded = decode(bytesof("data/call.jpg"));
   Texture* plain = vaneLoadtexture("data/call.jpg", nullptr, nullptr, 1, 1, 1, TF_NOMIPMAP);
   Texture* same = vaneLoadtexture("data/call.jpg", nullptr, identity, 1, 1, 1, TF_NOMIPMAP);
   EXPECT_EQ(texread::level(plain->name, 0).rgba, texread::level(same->name, 0).rgba)
@@ -209,7 +299,6 @@ TEST_F(Jpeg, PixelCallbacks) {
   }
   EXPECT_EQ(wrong, 0) << "red in bits 0-7, green 8-15, blue 16-23, alpha 24-31";
   // The padding is not passed through the callback: a 20 x 10 picture keeps white around it.
-  writeasset("data/small.jpg", picture(20, 10), 20, 10);
   Texture* small = vaneLoadtexture("data/small.jpg", nullptr, swapinvert, 1, 1, 1, TF_NOMIPMAP);
   const uint8_t* pad = texread::level(small->name, 0).at(31, 15);
   EXPECT_EQ(std::vector<uint8_t>(pad, pad + 4), (std::vector<uint8_t>{255, 255, 255, 255}));
@@ -218,13 +307,6 @@ TEST_F(Jpeg, PixelCallbacks) {
 // Repeat factors (3, 1) on a power-of-two picture: red left half, blue right half. Drawn over
 // the letterbox, the picture appears three times across.
 TEST_F(Jpeg, RepeatFactors) {
-  std::vector<uint8_t> halves(64 * 32 * 3);
-  for (int i = 0; i < 64 * 32; i++) {
-    bool left = i % 64 < 32;
-    halves[i * 3] = left ? 255 : 0;
-    halves[i * 3 + 2] = left ? 0 : 255;
-  }
-  writeasset("data/halves.jpg", halves, 64, 32);
   Texture* once = vaneLoadtexture("data/halves.jpg", nullptr, nullptr, 1, 1, 1, 0);
   Texture* t = vaneLoadtexture("data/halves.jpg", nullptr, nullptr, 3, 1, 1, 0);
   EXPECT_EQ(t->s, 3 * once->s);
@@ -248,9 +330,7 @@ TEST_F(Jpeg, RepeatFactors) {
 }
 
 TEST_F(Jpeg, GreyscaleComesOutAsRgb) {
-  std::vector<uint8_t> grey(40 * 20);
-  for (int i = 0; i < 40 * 20; i++) grey[i] = uint8_t(60 + (i % 40) * 4);
-  writeraw("data/grey.jpg", grey, 40, 20, 1, JCS_GRAYSCALE);
+  Bytes grey = greyramp(40, 20);
   int32_t w = 0, h = 0;
   uint8_t* rgb = vaneLoadjpeg("data/grey.jpg", &w, &h);
   ASSERT_EQ(w, 40);
@@ -266,22 +346,6 @@ TEST_F(Jpeg, GreyscaleComesOutAsRgb) {
 }
 
 TEST_F(Jpeg, FatalCases) {
-  writeasset("data/big.jpg", picture(64, 32), 64, 32);
-  writeasset("data/big_a.jpg", picture(32, 32), 32, 32);
-  std::vector<uint8_t> cmyk(16 * 16 * 4, 100);
-  writeraw("data/cmyk.jpg", cmyk, 16, 16, 4, JCS_CMYK);
-  writebytes("data/notjpeg.jpg", std::vector<uint8_t>(300, 'G'));
-  std::vector<uint8_t> whole = filebytes("data/big.jpg");
-  writebytes("data/cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + 20));
-  std::vector<uint8_t> badframe = whole;
-  for (size_t i = 0; i + 9 < badframe.size(); i++)
-    if (badframe[i] == 0xFF && badframe[i + 1] == 0xC0) {  // the frame header: zero its height
-      badframe[i + 5] = 0;
-      badframe[i + 6] = 0;
-      break;
-    }
-  writebytes("data/badframe.jpg", badframe);
-
   auto load = [](const char* colour, const char* alpha) {
     vaneLoadtexture(colour, alpha, nullptr, 1, 1, 1, 0);
   };

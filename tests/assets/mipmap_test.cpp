@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -67,18 +67,7 @@ std::vector<uint8_t> referencelevel(const std::vector<uint8_t>& src, int w, int 
 
 }  // namespace
 
-class Mipmaps : public gltest::Context<64, 64> {
- protected:
-  void SetUp() override {
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-  }
-  void TearDown() override {
-    glDeleteTextures(1, &name);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  }
-  GLuint name = 0;
-};
+class Mipmaps : public gltest::Texturetest<64, 64> {};
 
 TEST_F(Mipmaps, TwoByTwoWhite) {
   auto pixels = solid(2, 2, 255, 255, 255, 255);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/package.h"
-#include "tests/music/fixtures.h"
+#include "core/core.h"
+#include "tests/support/music_fixtures.h"
 
 namespace {
 

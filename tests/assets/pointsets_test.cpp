@@ -3,31 +3,37 @@
 // the order of the random draws shows.
 #include "assets/pointsets.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/noise.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
+#include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
 
-// FNV-1a over the bytes of a float array.
-uint64_t digest(const float* values, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(values);
-  for (size_t i = 0; i < n * sizeof(float); i++) h = (h ^ bytes[i]) * 1099511628211ull;
-  return h;
-}
+using fixtures::digest;
 
 float length(const float* p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
 
+// How many different positions a set holds: points grown in randomly picked lattice cells are
+// jittered within their cell, so no two coincide.
+size_t distinct(const float* points, int32_t count) {
+  std::set<std::array<float, 3>> seen;
+  for (int32_t i = 0; i < count; i++) seen.insert({points[3 * i], points[3 * i + 1], points[3 * i + 2]});
+  return seen.size();
+}
+
 // A picture of a point set for people to look at: axes a and b of every point mapped from
-// lo..hi onto a square of n pixels, each point adding to its pixel's brightness.
-void scatter(const float* points, int32_t count, int a, int b, float lo, float hi, const char* name) {
+// lo..hi onto a square of n pixels, each point adding to its pixel's brightness. Returns how many
+// pixels the set lights.
+int scatter(const float* points, int32_t count, int a, int b, float lo, float hi, const char* name) {
   const int n = 256;
   gltest::Frame f;
   f.width = f.height = n;
@@ -40,6 +46,9 @@ void scatter(const float* points, int32_t count, int a, int b, float lo, float h
     p[3] = 255;
   }
   gltest::writepng(f, name);
+  int lit = 0;
+  for (size_t i = 3; i < f.rgba.size(); i += 4) lit += f.rgba[i] != 0;
+  return lit;
 }
 
 }  // namespace
@@ -139,12 +148,30 @@ TEST_F(PointSets, DigestsOfTheSetsFromTheStartState) {
   EXPECT_EQ(digest(swirlscales, SWIRL_POINTS), 9622996694052023692ull);
 }
 
-TEST_F(PointSets, Pictures) {
-  scatter(cloud.data(), count, 0, 2, -2.0f, 200.0f, "pointsets-cloud-top");
-  scatter(cloud2.data(), count2, 0, 2, -2.0f, 200.0f, "pointsets-cloud2-top");
-  scatter(blobpoints, blobcount, 0, 1, -17.0f, 17.0f, "pointsets-blob-front");
-  scatter(swirlpoints, swirlcount, 0, 2, -40.0f, 40.0f, "pointsets-swirl-top");
-  scatter(swirlpoints, swirlcount, 0, 1, -40.0f, 40.0f, "pointsets-swirl-front");
+// Every set spreads over its volume: no two points coincide, and its pictures (written for people
+// to look at) light many pixels, not a few piles.
+TEST_F(PointSets, PointsAreApartAndSpread) {
+  EXPECT_EQ(distinct(cloud.data(), count), size_t(count));
+  EXPECT_EQ(distinct(cloud2.data(), count2), size_t(count2));
+  EXPECT_EQ(distinct(blobpoints, blobcount), size_t(blobcount));
+  EXPECT_EQ(distinct(swirlpoints, swirlcount), size_t(swirlcount));
+  struct View {
+    const float* points;
+    int32_t count;
+    int a, b;
+    float lo, hi;
+    const char* name;
+    int lit;  // about half of what the sets light today
+  };
+  const View views[] = {
+      {cloud.data(), count, 0, 2, -2.0f, 200.0f, "pointsets-cloud-top", 2700},
+      {cloud2.data(), count2, 0, 2, -2.0f, 200.0f, "pointsets-cloud2-top", 8000},
+      {blobpoints, blobcount, 0, 1, -17.0f, 17.0f, "pointsets-blob-front", 3000},
+      {swirlpoints, swirlcount, 0, 2, -40.0f, 40.0f, "pointsets-swirl-top", 2300},
+      {swirlpoints, swirlcount, 0, 1, -40.0f, 40.0f, "pointsets-swirl-front", 1000},
+  };
+  for (const View& v : views)
+    EXPECT_GE(scatter(v.points, v.count, v.a, v.b, v.lo, v.hi, v.name), v.lit) << v.name;
 }
 
 TEST_F(PointSets, EmptyCloudStillDrawsOneStep) {

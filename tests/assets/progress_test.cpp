@@ -3,7 +3,7 @@
 // from column 0.
 #include "assets/progress.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

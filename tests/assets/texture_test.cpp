@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "render/state.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

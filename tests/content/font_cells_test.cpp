@@ -125,8 +125,8 @@ TEST_F(FontPair, NothingReachesAcrossACellEdge) {
 TEST(FontDeterminism, TwoRunsOfTheFontGeneratorWriteIdenticalBytes) {
   std::string a = imagetest::fresh_folder("font-a"), b = imagetest::fresh_folder("font-b");
   ASSERT_FALSE(a.empty() || b.empty());
-  ASSERT_EQ(imagetest::run("'" + imagetest::generator("gen_font") + "' '" + a + "'"), 0);
-  ASSERT_EQ(imagetest::run("'" + imagetest::generator("gen_font") + "' '" + b + "'"), 0);
+  ASSERT_EQ(imagetest::run("'" + std::string(ONDRISK_GEN_FONT) + "' '" + a + "'"), 0);
+  ASSERT_EQ(imagetest::run("'" + std::string(ONDRISK_GEN_FONT) + "' '" + b + "'"), 0);
   for (const char* file : {"neuropol.jpg", "neuropol_a.jpg"}) {
     std::vector<uint8_t> first = imagetest::read_file(a + "/" + file), second = imagetest::read_file(b + "/" + file);
     ASSERT_FALSE(first.empty()) << file;

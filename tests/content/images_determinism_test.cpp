@@ -24,8 +24,8 @@ void expect_same_files(const std::string& a, const std::string& b, const std::st
 TEST(ImageDeterminism, TwoRunsOfTheImageGeneratorWriteIdenticalBytes) {
   std::string a = imagetest::fresh_folder("images-a"), b = imagetest::fresh_folder("images-b");
   ASSERT_FALSE(a.empty() || b.empty());
-  ASSERT_EQ(imagetest::run("'" + imagetest::generator("gen_images") + "' '" + a + "'"), 0);
-  ASSERT_EQ(imagetest::run("'" + imagetest::generator("gen_images") + "' '" + b + "'"), 0);
+  ASSERT_EQ(imagetest::run("'" + std::string(ONDRISK_GEN_IMAGES) + "' '" + a + "'"), 0);
+  ASSERT_EQ(imagetest::run("'" + std::string(ONDRISK_GEN_IMAGES) + "' '" + b + "'"), 0);
   for (const char* name : pictures) expect_same_files(a, b, imagetest::data_file(""), std::string(name) + ".jpg");
   imagetest::remove_folder(a);
   imagetest::remove_folder(b);
@@ -34,7 +34,7 @@ TEST(ImageDeterminism, TwoRunsOfTheImageGeneratorWriteIdenticalBytes) {
 TEST(ImageDeterminism, GeneratorRefusesAnUnknownPictureName) {
   std::string a = imagetest::fresh_folder("images-bad");
   ASSERT_FALSE(a.empty());
-  EXPECT_NE(imagetest::run("'" + imagetest::generator("gen_images") + "' '" + a + "' nosuchpicture 2>/dev/null"), 0);
+  EXPECT_NE(imagetest::run("'" + std::string(ONDRISK_GEN_IMAGES) + "' '" + a + "' nosuchpicture 2>/dev/null"), 0);
   imagetest::remove_folder(a);
 }
 

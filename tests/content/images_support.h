@@ -101,7 +101,7 @@ inline Decoded decode(const std::string& path) {
 }
 
 inline std::string data_file(const std::string& name) { return std::string(ONDRISK_BUILD_DIR) + "/data/" + name; }
-inline std::string generator(const std::string& name) { return std::string(ONDRISK_BUILD_DIR) + "/content/" + name; }
+
 
 // A new empty folder under the build's test output.
 inline std::string fresh_folder(const std::string& tag) {

@@ -25,7 +25,7 @@ TEST(MusicRepeat, SecondRunGivesIdenticalBytes) {
   char dir_template[] = "/tmp/ondrisk-music-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string dir = dir_template;
-  const std::string command = build + "/content/gen_music --ogg " + dir + "/tune.ogg --levels " + dir +
+  const std::string command = std::string(ONDRISK_GEN_MUSIC) + " --ogg " + dir + "/tune.ogg --levels " + dir +
                               "/levels > " + dir + "/summary.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

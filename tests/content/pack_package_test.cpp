@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string PACKER = std::string(ONDRISK_BUILD_DIR) + "/content/ondrisk_pack";
+const std::string PACKER = ONDRISK_PACKER;
 const std::string NAMES = std::string(ONDRISK_SOURCE_DIR) + "/content/pack/names.txt";
 
 // The package's table in the order the program holds it.
@@ -221,9 +221,6 @@ TEST_F(Pack, RefusesABadListOfNames) {
 // The package that the build made from the real data, with the directory compiled into the
 // program.
 TEST(Package, CompiledDirectoryMatchesDatafile) {
-#ifndef ONDRISK_HAS_PACKAGE
-  GTEST_SKIP() << "this build has no package (no data generators, or ONDRISK_PACKAGE=OFF)";
-#else
   const fs::path build = ONDRISK_BUILD_DIR;
   std::string package = readfile(build / "datafile.dat");
   std::vector<Line> lines = manifest(build / "datafile.txt");
@@ -246,5 +243,4 @@ TEST(Package, CompiledDirectoryMatchesDatafile) {
     offset += e.size;
   }
   EXPECT_EQ(package.size(), offset);
-#endif
 }

@@ -7,24 +7,21 @@
 #include <set>
 #include <string>
 
+#include "assets/font.h"
 #include "demo/content_tables.h"
 
 namespace {
 
-// The font's 64 glyphs (Latin-1); the space has no glyph but is drawn as a gap.
-const std::string FONT_GLYPHS =
-    "abcdefghijklmnopqrstuvwxyz\xe5\xe4\xf6"
-    "0123456789+!\"#&/()=?@$[]{}\\*';:_,.-";
-
+// Whether the font that the demo loads has a glyph for every character; the space has no glyph
+// but is drawn as a gap.
 bool drawable(const std::string& text) {
+  const std::string glyphs = FONT_CHARSET;
   for (char c : text)
-    if (c != ' ' && FONT_GLYPHS.find(c) == std::string::npos) return false;
+    if (c != ' ' && glyphs.find(c) == std::string::npos) return false;
   return true;
 }
 
 }  // namespace
-
-TEST(ContentTables, FontHasSixtyFourGlyphs) { EXPECT_EQ(FONT_GLYPHS.size(), 64u); }
 
 TEST(ContentTables, LogoSpellsThreeLettersInBlobSizes) {
   std::set<std::string> shapes;

@@ -11,7 +11,7 @@
 #include "assets/scratch.h"
 #include "geometry/math.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
+#include "tests/support/newcount.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/package.h"
-#include "assets/setup.h"
 #include "assets/texture.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
 #include "geometry/math.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
-
-#ifndef ONDRISK_HAS_PACKAGE
-extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
-#endif
 
 namespace {
 

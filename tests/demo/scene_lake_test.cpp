@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/levels.h"
 #include "demo/scene_lake.h"
 #include "demo/scenes.h"
@@ -17,7 +17,7 @@
 #include "render/overlay.h"
 #include "render/passes.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
+#include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

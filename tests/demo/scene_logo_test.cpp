@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/content_tables.h"
 #include "demo/scene_logo.h"
 #include "demo/scenes.h"
 #include "render/overlay.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
+#include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "assets/pointsets.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "render/passes.h"
-#include "tests/render/newcount.h"
+#include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

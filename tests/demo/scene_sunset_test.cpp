@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "demo/content_tables.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
 #include "geometry/math.h"
-#include "tests/assets/texread.h"
-#include "tests/render/newcount.h"
+#include "tests/support/texread.h"
+#include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "assets/font.h"
 #include "assets/pointsets.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/timeline.h"
 #include "geometry/math.h"

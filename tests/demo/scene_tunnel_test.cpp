@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "demo/kopu.h"
 #include "demo/scene_tunnel.h"
 #include "demo/scenes.h"
 #include "geometry/particles.h"
+#include "geometry/particles_local.h"
 #include "render/overlay.h"
 #include "render/state.h"
 #include "tests/support/scene_fixture.h"

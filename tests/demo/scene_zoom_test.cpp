@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "assets/pointsets.h"
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "demo/scenes.h"
 #include "demo/zoom.h"
 #include "geometry/math.h"
 #include "render/state.h"
-#include "tests/assets/texread.h"
-#include "tests/render/newcount.h"
+#include "tests/support/texread.h"
+#include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

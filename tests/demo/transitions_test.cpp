@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
-#include "assets/setup.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "assets/texture.h"
 #include "render/passes.h"
 #include "render/state.h"
-#include "tests/assets/texread.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/texread.h"
+#include "tests/support/rendertex.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "geometry/solids.h"
 #include "render/state.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ struct Square {
 class Dynamic : public gltest::Context<64, 64> {
  protected:
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(64, 64);
     // Orthographic along -z so the square fills the window at any depth; the eye at the origin.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

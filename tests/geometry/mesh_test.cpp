@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/glcaps.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "render/state.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -57,10 +57,7 @@ const int32_t bookfaces[] = {0, 1, 2, 0, 4, 3};
 class Meshes : public gltest::Context<64, 64> {
  protected:
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(64, 64);
   }
 };
 

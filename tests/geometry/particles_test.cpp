@@ -1,6 +1,7 @@
 // Particle systems: the depth sort, the kept list, sprite corners, batching on the GL, and the
 // cloud shadowing against an all-pairs reference.
 #include "geometry/particles.h"
+#include "geometry/particles_local.h"
 
 #include <GL/gl.h>
 
@@ -9,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/scratch.h"
+#include "core/core.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/newcount.h"
+#include "tests/support/rendertex.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

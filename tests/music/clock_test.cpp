@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/musickeys.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "tests/music/fixtures.h"
+#include "tests/support/music_fixtures.h"
 
 // ---- the stand-in sound stream ----------------------------------------------------------------
 
@@ -99,7 +98,7 @@ class Clock : public ::testing::Test {
     fake::calls.clear();
   }
   void start() {
-    demo_startmusic();
+    start_music();
     fake::calls.clear();
   }
 };
@@ -109,7 +108,7 @@ TEST_F(Clock, StartsTheTrackFromThePackage) {
     running = 0;
     loopmusic = loop;
     fake::calls.clear();
-    demo_startmusic();
+    start_music();
     EXPECT_EQ(fake::runningatinit, 1) << "running is set before the music starts";
     EXPECT_EQ(fake::openedbytes, "OggS");
     EXPECT_EQ(fake::openedlooping, loop == 1);
@@ -153,7 +152,7 @@ TEST_F(Clock, SeeksToWholeMilliseconds) {
 }
 
 // Page Up and Page Down go to the start of the previous or next whole pattern; Home to 0;
-// other keys leave the music alone.
+// other keys leave the music alone, and Esc only ends the main loop.
 TEST_F(Clock, KeysSeekByWholePatterns) {
   start();
   struct Case {
@@ -166,7 +165,7 @@ TEST_F(Clock, KeysSeekByWholePatterns) {
   for (const Case& c : cases) {
     fake::position = ms_at(c.at);
     fake::seeks.clear();
-    demo_musickey(c.key);
+    demo_keydown(c.key);
     if (c.seek == -1234567) {
       EXPECT_TRUE(fake::seeks.empty()) << "key " << c.key;
     } else {
@@ -174,7 +173,7 @@ TEST_F(Clock, KeysSeekByWholePatterns) {
       EXPECT_EQ(fake::seeks[0], c.seek) << "key " << c.key << " at " << c.at;
     }
   }
-  EXPECT_EQ(quitflag, 0) << "Esc belongs to the shell";
+  EXPECT_EQ(quitflag, 1) << "Esc, once, counts once";
 }
 
 // Paused, every reading puts the stream back at the pause time, so a seek made meanwhile has
@@ -183,23 +182,23 @@ TEST_F(Clock, PauseHoldsTheTimeAndReseeksOnEveryReading) {
   start();
   fake::position = ms_at(5.3);
   const float at = vaneMusictime();
-  demo_musickey(KEY_PAUSE);
+  demo_keydown(KEY_PAUSE);
   EXPECT_FLOAT_EQ(pausetime, at);
   EXPECT_TRUE(fake::seeks.empty()) << "pausing does not touch the stream";
   const int32_t pausems = int32_t(16 * at / 104.0f * 60000);
 
-  demo_musickey(KEY_NEXT);  // reads the clock (back to the pause), then seeks ahead
+  demo_keydown(KEY_NEXT);  // reads the clock (back to the pause), then seeks ahead
   EXPECT_EQ(fake::seeks, (std::vector<int32_t>{pausems, 55384}));
   EXPECT_FLOAT_EQ(vaneMusictime(), at);  // the next frame
   EXPECT_EQ(fake::position, pausems);
 
-  demo_musickey(KEY_HOME);
+  demo_keydown(KEY_HOME);
   EXPECT_EQ(fake::position, 0);
   EXPECT_FLOAT_EQ(vaneMusictime(), at);
   EXPECT_EQ(fake::position, pausems);
 
   fake::seeks.clear();
-  demo_musickey(KEY_PAUSE);  // resume: no reading
+  demo_keydown(KEY_PAUSE);  // resume: no reading
   EXPECT_EQ(pausetime, 0.0f);
   EXPECT_TRUE(fake::seeks.empty());
   EXPECT_NEAR(vaneMusictime(), at, 1e-4);
@@ -208,7 +207,7 @@ TEST_F(Clock, PauseHoldsTheTimeAndReseeksOnEveryReading) {
 TEST_F(Clock, PauseAtExactlyZeroDoesNothing) {
   start();
   fake::position = 0;
-  demo_musickey(KEY_PAUSE);
+  demo_keydown(KEY_PAUSE);
   EXPECT_EQ(pausetime, 0.0f);
   fake::position = 500;
   EXPECT_GT(vaneMusictime(), 0.0f);
@@ -243,7 +242,7 @@ TEST(Sounderror, TextsOfTheCodes) {
 
 TEST_F(Clock, OldPlayerStopsBeforeAnySound) {
   fake::version = 3.70f;
-  EXPECT_EXIT(demo_startmusic(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
               "Nimbrel NBR-04: Ondrisk: FMOD: Wrong DLL version!");
   fake::version = 3.71f;
 }
@@ -257,7 +256,7 @@ TEST_F(Clock, OutputThatCannotStartIsClosedThenFatal) {
                {4, "The output device is already in use and cannot be reused\\."}};
   for (const Case& c : cases) {
     fake::initerror = c.code;
-    EXPECT_EXIT(demo_startmusic(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
                 std::string("sound output closed\nNimbrel NBR-04: Ondrisk: ") + c.text);
   }
   fake::initerror = 0;
@@ -265,7 +264,7 @@ TEST_F(Clock, OutputThatCannotStartIsClosedThenFatal) {
 
 TEST_F(Clock, TrackThatCannotBeOpenedIsFatal) {
   fake::openerror = 10;
-  EXPECT_EXIT(demo_startmusic(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
               "Nimbrel NBR-04: Ondrisk: Unknown file format\n");
   fake::openerror = 0;
 }

@@ -7,12 +7,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/display.h"
-#include "app/musickeys.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "tests/music/fixtures.h"
+#include "tests/support/music_fixtures.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ class Heard : public ::testing::Test {
 
 TEST_F(Heard, DemoTimeIsTheMusicHeard) {
   const auto track = fixtures::decode(tune());
-  demo_startmusic();
+  start_music();
   pause_ms(120);  // the first buffers of the track are in the output
   double previous = 0;
   for (int i = 0; i < 20; ++i) {
@@ -125,14 +124,14 @@ TEST_F(Heard, DemoTimeIsTheMusicHeard) {
 // Home meanwhile changes nothing lasting); resumed, it goes on from the pause point.
 TEST_F(Heard, PauseHomeResumeGoesOnFromThePause) {
   const auto track = fixtures::decode(tune());
-  demo_startmusic();
+  start_music();
   pause_ms(700);
-  demo_musickey(KEY_PAUSE);
+  demo_keydown(KEY_PAUSE);
   const float at = pausetime;
   ASSERT_GT(at, 0.0f);
   const double atms = at * MS_PER_PATTERN;
   for (int i = 0; i < 6; ++i) {
-    if (i == 2) demo_musickey(KEY_HOME);
+    if (i == 2) demo_keydown(KEY_HOME);
     Reading r = read_paused_clock(track);
     EXPECT_EQ(r.reported, atms) << "reading " << i;
     if (i > 3) {
@@ -141,7 +140,7 @@ TEST_F(Heard, PauseHomeResumeGoesOnFromThePause) {
       EXPECT_LE(r.heard, atms + 350) << "reading " << i;
     }
   }
-  demo_musickey(KEY_PAUSE);
+  demo_keydown(KEY_PAUSE);
   EXPECT_EQ(pausetime, 0.0f);
   EXPECT_NEAR(vaneMusictime(), at, 0.02f) << "resumed at the pause point, not at 0";
   pause_ms(300);
@@ -194,7 +193,7 @@ TEST_F(Heard, DamagedTrackIsFatal) {
 
 TEST_F(Heard, OutputThatCannotBeOpenedIsFatal) {
   setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-  EXPECT_EXIT(demo_startmusic(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
               "Nimbrel NBR-04: Ondrisk: Error initializing output device\\.\n");
 }
 

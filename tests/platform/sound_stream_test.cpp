@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "tests/music/fixtures.h"
+#include "tests/support/music_fixtures.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/glcaps.h"
+#include "core/core.h"
+#include "render/render_local.h"
 #include "render/state.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -185,5 +186,5 @@ TEST(Combineop, FirstMatchingBitWins) {
                {RF_ADD | RF_MUL | RF_ALPHA, GL_ADD},
                {RF_ADDSIGNED | RF_ALPHA, GL_ADD_SIGNED_ARB},
                {RF_SCREEN | RF_MULINV, GL_REPLACE}};
-  for (const Case& c : cases) EXPECT_EQ(vaneCombineop(c.mode), c.op) << std::hex << c.mode;
+  for (const Case& c : cases) EXPECT_EQ(combineop(c.mode), c.op) << std::hex << c.mode;
 }

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 
@@ -39,18 +39,7 @@ constexpr int32_t ALL_RF = RF_MASK | RF_ADDSIGNED;
 
 }  // namespace
 
-class Flags : public gltest::Context<64, 64> {
- protected:
-  void SetUp() override {
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-  }
-  void TearDown() override {
-    glDeleteTextures(1, &name);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  }
-  GLuint name = 0;
-};
+class Flags : public gltest::Texturetest<64, 64> {};
 
 // ---- vaneTexmode -------------------------------------------------------------------------------
 

@@ -3,12 +3,14 @@
 #include "render/overlay.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "render/passes.h"
+#include "render/render_local.h"
 #include "render/state.h"
-#include "tests/render/newcount.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/newcount.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -61,10 +63,7 @@ class Overlay : public gltest::Context<W, H> {
     screen = rendertex::make(W, H, std::vector<uint8_t>(W * H * 4, 0), 1, 1, TF_CLAMP);
   }
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, W, H);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(W, H);
   }
   static Texture* screen;
 };
@@ -133,14 +132,14 @@ TEST(Smearlayer, DisplacesByTTimesTheFieldAndClamps) {
   const float field[6 * 3] = {0.1f,  0.2f, 7, -0.3f, 0, 7, 0.6f, 0.6f, 7,
                               -0.1f, 0,    7, 0.2f,  -0.4f, 7, 0, 0, 7};
   float tc[18];
-  vaneSmearlayer(field, 3, 2, 0.0f, tc);  // t = 0: the undisturbed copy
+  smearlayer(field, 3, 2, 0.0f, tc);  // t = 0: the undisturbed copy
   const float plain[6][2] = {{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}};
   for (int v = 0; v < 6; v++) {
     EXPECT_FLOAT_EQ(tc[3 * v], plain[v][0]);
     EXPECT_FLOAT_EQ(tc[3 * v + 1], plain[v][1]);
     EXPECT_EQ(tc[3 * v + 2], 7.0f) << "z passes as the third coordinate";
   }
-  vaneSmearlayer(field, 3, 2, 2.0f, tc);  // t = 2: twice the field, clamped to [0, 1]
+  smearlayer(field, 3, 2, 2.0f, tc);  // t = 2: twice the field, clamped to [0, 1]
   const float twice[6][2] = {{0.2f, 0.4f}, {0, 0}, {1, 1}, {0, 1}, {0.9f, 0.2f}, {1, 1}};
   for (int v = 0; v < 6; v++) {
     EXPECT_FLOAT_EQ(tc[3 * v], twice[v][0]) << v;
@@ -222,7 +221,7 @@ TEST(Ripplecoords, SlopesShiftUnitZeroAndLookUpTheLightMap) {
   for (int j = 0; j <= 2; j++)
     for (int i = 0; i <= 3; i++) heights[3 * (j * 4 + i) + 2] = 0.01f * i + 0.05f * j;
   float u0[18], u1[18];
-  vaneRipplecoords(heights, 3, 2, 4.0f, u0, u1);
+  ripplecoords(heights, 3, 2, 4.0f, u0, u1);
   // dx = -0.01, dy = -0.05 everywhere.
   const float plain[6][2] = {{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}};
   for (int v = 0; v < 6; v++) {
@@ -232,7 +231,7 @@ TEST(Ripplecoords, SlopesShiftUnitZeroAndLookUpTheLightMap) {
     EXPECT_FLOAT_EQ(u1[3 * v + 1], 0.5f - 0.1f);
     EXPECT_EQ(u0[3 * v + 2], 0.0f);
   }
-  vaneRipplecoords(heights, 3, 2, 40.0f, u0, u1);  // steep slopes clamp the light lookup
+  ripplecoords(heights, 3, 2, 40.0f, u0, u1);  // steep slopes clamp the light lookup
   EXPECT_FLOAT_EQ(u1[0], 0.3f);
   EXPECT_FLOAT_EQ(u1[1], 0.0f);
 }
@@ -272,12 +271,26 @@ TEST_F(Overlay, RippleWithAlphaBlendsOverThePicture) {
   rendertex::expectpixel(f, 64, 64, 255, 0, 0, 128);
 }
 
+// Waves over the picture: the copy still covers the whole screen (no hole where a coordinate
+// left the texture), and the light map, looked up by the slope, lights it unevenly.
 TEST_F(Overlay, RippleLooksLikeWater) {
   Texture* lightmap = rendertex::make(
       2, 2, {60, 60, 80, 255, 255, 255, 255, 255, 200, 200, 220, 255, 120, 120, 140, 255});
   drawpicture();
-  vaneRipple(screen, 1, lightmap, RF_MUL, 0.5f, waves, 32, 16, 3, 1, 8, 0);
-  gltest::writepng(gltest::readframe(W, H), "overlay-ripple-waves");
+  gltest::Frame before = gltest::readframe(W, H);
+  vaneRipple(screen, 1, lightmap, RF_MUL, 0.5f, waves, 32, 16, 3, 2, 40, 0);
+  gltest::Frame f = gltest::readframe(W, H);
+  gltest::writepng(f, "overlay-ripple-waves");
+  int black = 0;
+  std::set<int> light;  // the brightness against the picture's, in steps of 5 %
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const uint8_t *p = f.at(x, y), *q = before.at(x, y);
+      black += p[0] + p[1] + p[2] < 10;
+      light.insert(int(20.0 * (p[0] + p[1] + p[2]) / (q[0] + q[1] + q[2])));
+    }
+  EXPECT_EQ(black, 0);
+  EXPECT_GE(light.size(), 6u) << "the light map's four texels, and blends between them";
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

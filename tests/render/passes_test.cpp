@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "render/state.h"
-#include "tests/assets/texread.h"
-#include "tests/render/rendertex.h"
+#include "tests/support/texread.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 
@@ -47,13 +47,19 @@ Texlist* solidlist(const std::vector<std::vector<uint8_t>>& colours, int32_t fla
   return list;
 }
 
+// A 2 x 2 opaque black texture whose texel (0, 0) is (r, g, 0), sampled nearest: shows where a
+// level lands and whether it is turned.
+Texture corner(uint8_t r, uint8_t g) {
+  std::vector<uint8_t> px(16, 0);
+  px[0] = r, px[1] = g;
+  for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
+  return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
+}
+
 class Passes : public gltest::Context<W, H> {
  protected:
   void SetUp() override {
-    vaneResetstate(nullptr);
-    glViewport(0, 0, W, H);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendertex::clearwindow(W, H);
   }
 };
 
@@ -259,12 +265,6 @@ TEST_F(Passes, StackLaysLevelsOverByTheirAlpha) {
 TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
   // Level 0 black; levels 1 and 2 each have one lit texel at (0, 0) of a 2 x 2 texture: level 1
   // (scale 1.75) shows it in the lower-left quarter, level 2 (scale -1.5, turned) upper right.
-  auto corner = [](uint8_t r, uint8_t g) {
-    std::vector<uint8_t> px(16, 0);
-    px[0] = r, px[1] = g;
-    for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
-    return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
-  };
   Texlist pyramid{3, new Texture[3]{*rendertex::solid(0, 0, 0, 255), corner(255, 0),
                                      corner(0, 255)}};
   rendertex::fill(1, 1, 1, 1);
@@ -275,12 +275,22 @@ TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
   rendertex::expectpixel(f, 192, 96, 0, 128, 0);  // upper right: level 2, mirrored
   rendertex::expectpixel(f, 192, 32, 0, 0, 0);
   rendertex::expectpixel(f, 64, 96, 0, 0, 0);
-  // Level 1 at 1.75: its lit texel reaches 1/1.75 of the way from the centre to the edge.
-  EXPECT_EQ(f.at(127 - 10, 64 - 10)[0] > 100, true);
+  // Level 1 at 1.75: its lit texel reaches from the centre to beyond the lower-left corner.
+  EXPECT_GT(f.at(127 - 10, 64 - 10)[0], 100);
+  EXPECT_GT(f.at(0, 0)[0], 100);
 }
 
-TEST(Ghostscales, TableOfSixteen) {
-  const float want[16] = {1.0f, 1.75f, -1.5f, -1.0f, 1.5f, -1.75f, -1.25f, 1.25f,
-                          1, 1, 1, 1, 1, 1, 1, 1};
-  for (int i = 0; i < 16; i++) EXPECT_EQ(ghostscales[i], want[i]) << i;
+// The ghost scales repeat every 16 levels: level 10 (scale 1) is drawn upright, level 18 takes
+// level 2's scale (-1.5) and is turned by 180 degrees.
+TEST_F(Passes, GhostingRepeatsTheScalesEverySixteenLevels) {
+  Texlist pyramid{19, new Texture[19]};
+  for (int i = 0; i < 19; i++) pyramid.textures[i] = *rendertex::solid(0, 0, 0, 255);
+  pyramid.textures[10] = corner(255, 0);
+  pyramid.textures[18] = corner(0, 255);
+  vaneGhosting(&pyramid, 1.0f, 0);
+  gltest::Frame f = gltest::readframe(W, H);
+  rendertex::expectpixel(f, 64, 32, 255, 0, 0);   // lower left: level 10, upright
+  rendertex::expectpixel(f, 192, 96, 0, 255, 0);  // upper right: level 18, turned
+  rendertex::expectpixel(f, 192, 32, 0, 0, 0);
+  rendertex::expectpixel(f, 64, 96, 0, 0, 0);
 }

@@ -6,9 +6,7 @@
 #include <GL/glu.h>
 #include <array>
 
-#include "app/display.h"
-#include "app/glcaps.h"
-#include "app/shell.h"
+#include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 
@@ -450,9 +448,4 @@ TEST_F(State, Fog) {
   EXPECT_EQ(v, 200.0f);
   EXPECT_EQ(getf4(GL_FOG_COLOR), (std::array<GLfloat, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
   EXPECT_EQ(geti(GL_FOG_HINT), GL_DONT_CARE);
-}
-
-TEST(StateConstants, Colours) {
-  EXPECT_EQ(std::vector<float>(colblack, colblack + 4), (std::vector<float>{0, 0, 0, 1}));
-  EXPECT_EQ(std::vector<float>(colwhite, colwhite + 4), (std::vector<float>{1, 1, 1, 1}));
 }

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/display.h"
 #include "app/headless.h"
 #include "assets/texture.h"
 #include "content/common/imageio.h"
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace gltest {

@@ -41,4 +41,20 @@ class Context : public ::testing::Test {
   static constexpr int width = W, height = H;
 };
 
+// A suite on its own W x H context whose tests each get one fresh texture name, bound to
+// GL_TEXTURE_2D, and delete it afterwards with no GL error left pending.
+template <int W, int H>
+class Texturetest : public Context<W, H> {
+ protected:
+  void SetUp() override {
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
+  void TearDown() override {
+    glDeleteTextures(1, &name);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  GLuint name = 0;
+};
+
 }  // namespace gltest

@@ -1,10 +1,10 @@
 // Shared scene helpers: the texture-matrix nudges, the text wipe, ring placement, the ripple
 // field and the push-out of points from spheres.
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 
 #include <cmath>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {

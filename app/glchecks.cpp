@@ -1,22 +1,14 @@
 // GL extensions and capabilities: the required extensions and texture units, the multitexture
 // entry points, the switch to a multisampled window, the alpha channel and the clamp mode.
-#include "app/glcaps.h"
+#include "app/glchecks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/display.h"
-#include "app/shell.h"
+#include "app/app.h"
+#include "core/core.h"
+#include "core/window.h"
 #include "platform/platform.h"
-
-namespace vanegl {
-PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
-PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
-PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB = nullptr;
-}  // namespace vanegl
-
-GLenum clampmode = GL_CLAMP;
-int32_t npot = 0;
 
 namespace {
 

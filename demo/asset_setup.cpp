@@ -1,11 +1,8 @@
 // The asset set-up: the table of its 53 rows and the globals they fill.
-#include "assets/setup.h"
+#include "demo/asset_setup.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
-#include "app/shell.h"
 #include "assets/noise.h"
 #include "assets/pointsets.h"
 #include "assets/progress.h"
@@ -173,11 +170,4 @@ const Assetrow assetrows[ASSET_ROWS] = {
 
 void vaneSetupassets() {
   for (const Assetrow& row : assetrows) row.make();
-}
-
-void demo_precalc() {
-  vaneSetupassets();
-  vaneResetstate(colblack);  // one black frame before the pause
-  vaneSwap();
-  std::this_thread::sleep_for(std::chrono::milliseconds(PRECALC_PAUSE_MS));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup.h"
+#include "app/dialog.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST(Dialog, FailureTexts) {
 }
 
 TEST(Dialog, WithoutDisplayTheProgramLeavesQuietly) {
-  // The tests run without DISPLAY: no dialog can be shown, and step 2 says leave.
+  // The tests run without DISPLAY: no dialog can be shown, and the dialog step says leave.
   EXPECT_EQ(setup_dialog(), 0);
 }
 

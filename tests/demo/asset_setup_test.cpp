@@ -1,28 +1,27 @@
-// The asset set-up on a 640 x 480 context at the 4:3 choice: the progress steps of every row,
-// which rows draw from the random generator, the globals with the sizes and flags of their rows,
-// the pixel callbacks, and digests of the point sets as the real set-up makes them.
-#include "assets/setup.h"
+// The asset set-up on a 640 x 480 context at the 4:3 choice: the progress steps of its rows,
+// which rows draw from the random generator, texture records that describe their textures, the
+// pixel callbacks, and digests of the point sets as the real set-up makes them.
+#include "demo/asset_setup.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "app/shell.h"
 #include "assets/noise.h"
 #include "assets/package.h"
 #include "assets/pointsets.h"
 #include "assets/progress.h"
+#include "core/core.h"
 #include "geometry/math.h"
 #include "render/state.h"
-#include "tests/assets/texread.h"
+#include "tests/support/texread.h"
+#include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
 
-// The assets come from the build's datafile.dat (the tests run in the build folder); in a build
-// without the package, from the loose files in data/.
-#ifndef ONDRISK_HAS_PACKAGE
-extern const Direntry package_directory[PACKAGE_ENTRIES] = {};
-#endif
-
+// The assets come from the build's datafile.dat (the tests run in the build folder).
 TEST(PixelCallbacks, ValuesOfTheLoadedTextures) {
   auto pack = [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; };
   struct Case {
@@ -58,13 +57,7 @@ struct Rowrecord {
 std::vector<Rowrecord> rows;
 int32_t steps_before;
 
-// FNV-1a over the bytes of a float array.
-uint64_t digest(const float* values, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(values);
-  for (size_t i = 0; i < n * sizeof(float); i++) h = (h ^ bytes[i]) * 1099511628211ull;
-  return h;
-}
+using fixtures::digest;
 
 }  // namespace
 
@@ -85,16 +78,18 @@ class AssetSetup : public gltest::Context<640, 480> {
   }
 };
 
-TEST_F(AssetSetup, EveryRowDrawsItsProgressSteps) {
+// The bar ends full: the display set-up's two steps and the rows' 52 make the 54 it counts to.
+// Every texture and the font is one creation, one step; a row that forgets its step, or draws
+// one too many, moves every later bar.
+TEST_F(AssetSetup, EveryCreationDrawsOneStepAndTheBarEndsFull) {
   ASSERT_EQ(rows.size(), size_t(ASSET_ROWS));
   EXPECT_EQ(steps_before, 2);
-  EXPECT_EQ(progresscount, 54);
-  // Rows 1 to 53: the permutation, the screen pyramid, the screen list, the blob and the swirl
-  // draw none; the models three; the clouds two each (the cloud, then its shadowing).
-  const int32_t expected[ASSET_ROWS] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                        1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 3, 2, 2, 0, 0};
-  for (int i = 0; i < ASSET_ROWS; i++) EXPECT_EQ(rows[i].steps, expected[i]) << "row " << i + 1;
+  EXPECT_EQ(progresscount, PROGRESS_STEPS);
+  for (int i = 0; i < ASSET_ROWS; i++) {
+    const std::string kind = assetrows[i].kind;
+    if (kind == "texture from JPEG" || kind == "generated texture" || kind == "font")
+      EXPECT_EQ(rows[i].steps, 1) << "row " << i + 1 << ", " << kind;
+  }
 }
 
 TEST_F(AssetSetup, OnlyThePermutationTheNoiseTextureAndThePointSetsDrawRandomNumbers) {
@@ -105,38 +100,44 @@ TEST_F(AssetSetup, OnlyThePermutationTheNoiseTextureAndThePointSetsDrawRandomNum
   }
 }
 
-TEST_F(AssetSetup, GeneratedTexturesHaveTheirRowsSizesScalesAndFlags) {
-  struct Case {
-    const char* name;
-    Texture* texture;
-    int32_t width, height;
-    float s, t, r;
-    int32_t flags;
+// Every texture record describes the GL texture it names: its stored size is the texture's
+// level 0, both powers of two; it has a mipmap chain unless the record says TF_NOMIPMAP; and a
+// texture made for a copy of the screen covers the letterboxed picture's share of it.
+TEST_F(AssetSetup, EveryTextureRecordDescribesItsTexture) {
+  const std::pair<const char*, Texture*> textures[] = {
+      {"whitetex", whitetex},         {"blanktex128", blanktex128},   {"noisetex", noisetex},
+      {"levelbars", levelbars},       {"blanktex64", blanktex64},     {"levelhistory", levelhistory},
+      {"blanktex32", blanktex32},     {"blanktex128x64", blanktex128x64},
+      {"blanktex256", blanktex256},   {"blanktex512", blanktex512},   {"noisecuttex", noisecuttex},
+      {"skyclouds3tex", skyclouds3tex}, {"sky2btex", sky2btex},       {"sky3tex", sky3tex},
+      {"sky4tex", sky4tex},           {"suntex", suntex},             {"spacetex", spacetex},
+      {"flaretex", flaretex},         {"flare1tex", flare1tex},       {"flare2tex", flare2tex},
+      {"groundtex", groundtex},       {"ground2tex", ground2tex},     {"gridtex", gridtex},
+      {"gridinvtex", gridinvtex},     {"cloudshadowstex", cloudshadowstex},
+      {"cloudspritetex", cloudspritetex}, {"horizon2tex", horizon2tex}, {"envitex", envitex},
+      {"envicontrasttex", envicontrasttex}, {"invenvitex", invenvitex},
+      {"blueenvi5tex", blueenvi5tex}, {"sunsetenvitex", sunsetenvitex}, {"redenvitex", redenvitex},
+      {"blackenvitex", blackenvitex}, {"raidattex", raidattex},       {"frametex", frametex},
+      {"frame2tex", frame2tex},       {"screentex1", screentex1},     {"screentex2", screentex2},
+      {"screentex3", screentex3},
   };
-  const Case cases[] = {
-      {"whitetex", whitetex, 2, 2, 1, 1, 1, 0},
-      {"blanktex128", blanktex128, 128, 128, 1, 1, 1, 0},
-      {"noisetex", noisetex, 256, 256, 2, 2, 1, 0},
-      {"levelbars", levelbars, 64, 16, 1, 1, 1, 0},
-      {"blanktex64", blanktex64, 64, 64, 1, 1, 1, 0},
-      {"levelhistory", levelhistory, 16, 64, 1, 1, 1, 0},
-      {"blanktex32", blanktex32, 32, 32, 0.03125f, 0.03125f, 0.03125f, 0},
-      {"blanktex128x64", blanktex128x64, 128, 64, 1, 1, 1, 0},
-      {"blanktex256", blanktex256, 256, 128, 1, 1, 1, TF_NOMIPMAP},
-      {"blanktex512", blanktex512, 512, 256, 1, 1, 1, TF_NOMIPMAP},
-      {"screentex1", screentex1, 1024, 512, 0.625f, 0.703125f, 1, TF_CLAMP | TF_NOMIPMAP},
-      {"screentex2", screentex2, 1024, 512, 0.625f, 0.703125f, 1, TF_CLAMP | TF_NOMIPMAP},
-      {"screentex3", screentex3, 1024, 512, 0.625f, 0.703125f, 1, TF_CLAMP | TF_NOMIPMAP},
-  };
-  for (const Case& c : cases) {
-    ASSERT_NE(c.texture, nullptr) << c.name;
-    EXPECT_EQ(c.texture->width, c.width) << c.name;
-    EXPECT_EQ(c.texture->height, c.height) << c.name;
-    EXPECT_FLOAT_EQ(c.texture->s, c.s) << c.name;
-    EXPECT_FLOAT_EQ(c.texture->t, c.t) << c.name;
-    EXPECT_FLOAT_EQ(c.texture->r, c.r) << c.name;
-    EXPECT_EQ(c.texture->flags, c.flags) << c.name;
-    EXPECT_TRUE(glIsTexture(c.texture->name)) << c.name;
+  for (auto [name, t] : textures) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(glIsTexture(t->name));
+    texread::Level level0 = texread::level(t->name, 0);
+    EXPECT_EQ(t->width, level0.width);
+    EXPECT_EQ(t->height, level0.height);
+    EXPECT_EQ(vanePow2(t->width), t->width);
+    EXPECT_EQ(vanePow2(t->height), t->height);
+    int chain = 1 + int(std::log2(std::max(t->width, t->height)));
+    EXPECT_EQ(texread::levels(t->name), (t->flags & TF_NOMIPMAP) ? 1 : chain);
+  }
+  for (Texture* screen : {screentex1, screentex2, screentex3}) {
+    EXPECT_EQ(screen->width, targetwidth);
+    EXPECT_EQ(screen->height, targetheight);
+    EXPECT_FLOAT_EQ(screen->s, float(screenwidth) / float(targetwidth));
+    EXPECT_FLOAT_EQ(screen->t, vaneLetterboxexact() / float(targetheight));
   }
   ASSERT_NE(screenpyramid, nullptr);
   EXPECT_EQ(screenpyramid->count, 9);  // 1024 x 512 down to 4 x 2

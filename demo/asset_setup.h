@@ -1,8 +1,8 @@
-// The asset set-up: every texture, the font, every static mesh and the precalculated point sets
-// that the scenes use, created once before the music starts, in one fixed order, each kept in a
-// global and never released. The order is fixed twice over: the progress bar counts by it (52
-// steps here, after the 2 of the display set-up), and the noise texture, the noise permutation
-// and the point sets draw from the one random generator in this order.
+// The asset set-up: the shared assets the scenes draw with (every texture, the font, every static
+// mesh and the precalculated point sets), created once before the music starts, in one fixed
+// order, each kept in a global and never released. The order is fixed twice over: the progress
+// bar counts by it (52 steps here, after the 2 of the display set-up), and the noise texture, the
+// noise permutation and the point sets draw from the one random generator in this order.
 #pragma once
 #include <cstdint>
 
@@ -95,7 +95,3 @@ constexpr int32_t ASSET_ROWS = 53;
 extern const Assetrow assetrows[ASSET_ROWS];  // in their fixed order
 
 void vaneSetupassets();  // runs every row in order; the GL context must be current
-constexpr int32_t PRECALC_PAUSE_MS = 2000;  // black screen between the precalc and the music
-// The start-up between the display set-up and the music: the asset set-up under the progress
-// bar, one black frame, and the pause.
-void demo_precalc();

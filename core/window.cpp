@@ -1,13 +1,13 @@
 // The display window and its GL context: the first window (fullscreen with a mode switch, or
 // captioned), the 4-sample window that may replace it, and the teardown that restores the
-// desktop's display mode.
+// desktop's display mode; and the swap of whichever window is active.
 //
 // On this platform a window's frame-buffer format is fixed when the window is created, so the
 // format is chosen before the window rather than on its device context afterwards, and there is
 // no device context to get or release: the window is the drawable.
-#include "app/display.h"
+#include "core/window.h"
 
-#include "app/shell.h"
+#include "core/core.h"
 
 int32_t replacingwindow = 0;
 
@@ -142,3 +142,5 @@ void vaneClosewindow() {
       vaneWarnf("Error restoring display mode: %s", modechangename(result));
   }
 }
+
+void vaneSwap() { platform::gl_swapcurrent(); }

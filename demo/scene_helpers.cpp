@@ -1,9 +1,9 @@
 // Shared scene helpers.
-#include "demo/helpers.h"
+#include "demo/scene_helpers.h"
 
 #include <cmath>
 
-#include "app/glcaps.h"
+#include "core/core.h"
 
 void vaneTexscale(int32_t unit, float x, float y, float z) {
   GLint mode = GL_MODELVIEW;

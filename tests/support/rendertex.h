@@ -43,6 +43,15 @@ inline void fill(float r, float g, float b, float a) {
   vanePopall();
 }
 
+// The default state with no render target, the whole w x h window as the viewport, colour and
+// depth cleared to 0: where each rendering test starts.
+inline void clearwindow(int w, int h) {
+  vaneResetstate(nullptr);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 // Expects the pixel at (x, y) to be (r, g, b, a) within tol; a < 0 skips alpha.
 inline void expectpixel(const gltest::Frame& f, int x, int y, int r, int g, int b, int a = -1,
                         int tol = 2) {

@@ -1,12 +1,12 @@
 // The four message-box functions. Fatal boxes restore the display and end the process with exit
 // code 0; the sound is not closed on this path.
-#include "app/shell.h"
+#include "core/core.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/display.h"
+#include "core/window.h"
 #include "platform/platform.h"
 
 namespace {

@@ -42,6 +42,6 @@ const char* setup_choose(const platform::Setupanswer& answer, Setupchoice* choic
 // The fatal text for a failure of the dialog itself; null for Run, Exit and no dialog at all.
 const char* setup_failuretext(platform::Setupresult result);
 
-// Start-up step 2: shows the dialog. 1 after Run, with the choices written to the display
-// globals; 0 when the program is to leave (Exit, the dialog closed, no dialog can be shown).
+// The start-up's dialog step: shows the dialog. 1 after Run, with the choices written to the
+// display globals; 0 when the program is to leave (Exit, the dialog closed, no dialog shown).
 int32_t setup_dialog();

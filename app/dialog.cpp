@@ -1,10 +1,9 @@
 // The setup dialog's lists and answer, and the start-up step that shows it.
-#include "app/setup.h"
+#include "app/dialog.h"
 
 #include <cstdio>
 
-#include "app/display.h"
-#include "app/shell.h"
+#include "core/core.h"
 
 namespace {
 
