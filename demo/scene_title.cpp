@@ -132,9 +132,6 @@ void draw_title(float x, Texture* texture) {
   const float size = 0.075f * (f + 1.0f);
   const bool group = x < 3.0f;
 
-  // The reset clears the viewport of the rendertarget current at the call: the title's own area,
-  // which on a 4:3 screen reaches below the letterbox.
-  rendertarget = texture;
   vaneResetstate(colblack);
   rendertarget = texture;
   vaneOverlaymode(0);
@@ -189,10 +186,7 @@ void scene_title(float x, float g, float brightness, float ripple, Texture* targ
 
   if (x >= 1.75f) draw_title(x, blanktex512);
 
-  // The 3D picture goes into the area of the glow pyramid's first level. The reset clears it (the
-  // viewport of the rendertarget current at the call), colour and depth: on a 4:3 screen that
-  // area reaches below the letterbox, where nothing else clears the depth.
-  rendertarget = &screenpyramid->textures[0];
+  // The 3D picture goes into the area of the glow pyramid's first level.
   vaneResetstate(colblack);
   rendertarget = &screenpyramid->textures[0];
   vaneSetcamera(view.camera);

@@ -281,13 +281,9 @@ void vaneClear() {
   vaneViewport();
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClearDepth(1.0);
-  // glClear itself ignores the viewport: the scissor box confines it to the viewport, so the
-  // letterbox bars and the frame outside a rendertarget's area are left as they are.
-  GLint area[4];
-  glGetIntegerv(GL_VIEWPORT, area);
-  glPushAttrib(GL_SCISSOR_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(area[0], area[1], area[2], area[3]);
+  // glClear ignores the viewport (only the scissor test limits it, and that is off): the clear
+  // takes the whole window. A scene resets before it makes its first rendertarget current, and
+  // on a 4:3 or 16:10 screen that target's area reaches below the letterbox, so a clear held to
+  // the viewport would leave colour and depth there from the frame before.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glPopAttrib();
 }

@@ -89,12 +89,14 @@ TEST_F(State, LetterboxAndRendertargetViewports) {
 
 // ---- clearing ----------------------------------------------------------------------------------
 
-TEST_F(State, ClearWipesWholeWindowInFirstEightCallsAfterRunning) {
-  // Before running: only the viewport, and the counter does not move.
+TEST_F(State, ClearWipesTheWholeWindowAndCountsItsCallsAfterRunning) {
+  // glClear takes the whole window whatever the viewport: the letterbox bars and the part of a
+  // render target's area below the letterbox are cleared with the picture. Before running the
+  // counter does not move; after it, every call counts, the first eight clearing the bars first.
   fillwindow(1, 0, 0);
   vaneClear();
   gltest::Frame f = gltest::readframe(width, height);
-  EXPECT_EQ(f.at(320, 10)[0], 255) << "letterbox bar kept before running";
+  EXPECT_EQ(f.at(320, 10)[0], 0) << "letterbox bar before running";
   EXPECT_EQ(f.at(320, 240)[0], 0);
   EXPECT_EQ(clearcount, 0);
 
@@ -103,9 +105,8 @@ TEST_F(State, ClearWipesWholeWindowInFirstEightCallsAfterRunning) {
     fillwindow(1, 0, 0);
     vaneClear();
     gltest::Frame frame = gltest::readframe(width, height);
-    bool whole = call <= 8;
-    EXPECT_EQ(frame.at(320, 10)[0], whole ? 0 : 255) << "call " << call << ", lower bar";
-    EXPECT_EQ(frame.at(5, 470)[0], whole ? 0 : 255) << "call " << call << ", upper bar";
+    EXPECT_EQ(frame.at(320, 10)[0], 0) << "call " << call << ", lower bar";
+    EXPECT_EQ(frame.at(5, 470)[0], 0) << "call " << call << ", upper bar";
     EXPECT_EQ(frame.at(320, 240)[0], 0) << "call " << call << ", viewport";
     EXPECT_EQ(frame.at(320, 240)[3], 0) << "cleared to alpha 0";
     EXPECT_EQ(viewport(), (Rect{0, 60, 640, 360})) << "the letterbox is left current";
@@ -132,15 +133,16 @@ TEST_F(State, ResetstateClearsOnlyForColblack) {
   f = gltest::readframe(width, height);
   EXPECT_EQ(f.at(320, 240)[2], 255);
 
-  // With colblack: cleared inside the viewport of the target current at the call.
+  // With colblack: cleared, the target's area and beyond it; the target's viewport is left.
   rendertarget = &target;
   vaneResetstate(colblack);
   EXPECT_EQ(rendertarget, nullptr);
+  EXPECT_EQ(viewport(), (Rect{0, 0, 128, 128})) << "cleared inside the target's viewport";
   f = gltest::readframe(width, height);
   EXPECT_EQ(f.at(10, 10)[2], 0) << "inside the target's 128 x 128 area";
   EXPECT_EQ(f.at(127, 127)[2], 0);
-  EXPECT_EQ(f.at(128, 10)[2], 255) << "outside the target's area";
-  EXPECT_EQ(f.at(320, 240)[2], 255);
+  EXPECT_EQ(f.at(128, 10)[2], 0) << "outside the target's area";
+  EXPECT_EQ(f.at(320, 240)[2], 0);
   show(f, "state-resetstate-target");
 }
 
