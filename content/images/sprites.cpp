@@ -21,8 +21,9 @@ float window(float r) { return 1 - smoothstep(0.78f, 0.97f, r); }
 }  // namespace
 
 // A puff of cloud for the landscape and the sunset: its red becomes the alpha of a white sprite.
-// Several round lobes merge into a cauliflower outline, eaten at the edges by noise, thick and
-// soft in the middle.
+// Thousands of these overlap into one cloud, so a puff is soft all the way out: round lobes
+// whose density falls off like a Gaussian, summed and saturated, thinned by noise, never opaque,
+// with no outline of its own.
 Image draw_cloudsprite(int w, int h) {
   Image img(w, h);
   struct Lobe {
@@ -30,10 +31,10 @@ Image draw_cloudsprite(int w, int h) {
   };
   std::vector<Lobe> lobes;
   Random rnd(601);
-  lobes.push_back({0, 0, 0.5f});
+  lobes.push_back({0, 0, 0.34f});
   for (int i = 0; i < 9; i++) {
-    float a = (float(i) + rnd.range(-0.3f, 0.3f)) * 2 * PI / 9, d = rnd.range(0.3f, 0.42f);
-    lobes.push_back({d * std::cos(a), d * std::sin(a) * 0.85f, rnd.range(0.22f, 0.32f)});
+    float a = (float(i) + rnd.range(-0.3f, 0.3f)) * 2 * PI / 9, d = rnd.range(0.22f, 0.34f);
+    lobes.push_back({d * std::cos(a), d * std::sin(a) * 0.85f, rnd.range(0.15f, 0.22f)});
   }
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
@@ -41,17 +42,13 @@ Image draw_cloudsprite(int w, int h) {
       float field = 0;
       for (const Lobe& l : lobes) {
         float dx = sx - l.x, dy = sy - l.y;
-        float q = 1 - (dx * dx + dy * dy) / (l.r * l.r);
-        if (q > 0) field += q * q;
+        field += std::exp(-(dx * dx + dy * dy) / (l.r * l.r));
       }
-      // Noise only eats into the lobes, never adds specks beside them.
+      // Noise thins the puff unevenly, more at its rim than in its body.
       float n = fbm2((sx + 1) * 3, (sy + 1) * 3, 6, 6, 5, 0.55f, 603);
-      float body = field * (0.75f + 0.45f * n);
-      float density = smoothstep(0.04f, 0.7f, body);
-      // Thicker towards the middle, and never quite even inside.
       float wisp = fbm2((sx + 1) * 8, (sy + 1) * 8, 16, 16, 4, 0.5f, 605);
-      float a = density * (0.6f + 0.4f * smoothstep(0.3f, 1.5f, field)) * (0.86f + 0.14f * wisp) *
-                window(radius(x, y, w, h));
+      float density = 1 - std::exp(-1.6f * field * (0.55f + 0.6f * n));
+      float a = 0.85f * density * (0.8f + 0.2f * wisp) * window(radius(x, y, w, h));
       img.at(x, y) = grey(a);
     }
   return img;

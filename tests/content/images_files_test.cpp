@@ -49,7 +49,13 @@ TEST(ImageFiles, EveryPictureIsABaselineColourJpegOfItsSize) {
 }
 
 TEST(ImageFiles, SpritesFadeToBlackBeforeTheirBorder) {
-  for (const char* name : {"cloudsprite", "flare", "flare1", "flare2", "sun"}) {
+  // A cloud puff is never opaque (thousands overlap into one cloud); the others peak near white.
+  struct Sprite {
+    const char* name;
+    int centre;
+  };
+  for (auto [name, least] : {Sprite{"cloudsprite", 120}, Sprite{"flare", 160}, Sprite{"flare1", 160},
+                             Sprite{"flare2", 160}, Sprite{"sun", 160}}) {
     SCOPED_TRACE(name);
     Decoded d = load(name);
     ASSERT_TRUE(d.ok) << d.error;
@@ -61,7 +67,7 @@ TEST(ImageFiles, SpritesFadeToBlackBeforeTheirBorder) {
       }
     centre = d.at(d.width / 2, d.height / 2)[0];
     EXPECT_LE(brightest, 6) << "a square edge would show around every sprite";
-    EXPECT_GE(centre, 160) << "the sprite's middle carries the light (or the alpha)";
+    EXPECT_GE(centre, least) << "the sprite's middle carries the light (or the alpha)";
   }
 }
 
