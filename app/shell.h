@@ -34,5 +34,10 @@ void demo_keydown(uint32_t vk);  // the keyboard commands, by virtual-key code
 void vaneWarn(const char* text);                      // warning box; returns when closed
 void vaneWarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where the texts go instead of boxes in programs that report failure by their exit status (the
+// capture tool); null in the demo. A fatal text comes with fatal = true, and the process then
+// ends with status 1 if the sink returns.
+extern void (*messagesink)(const char* text, bool fatal);
+
 void vaneSwap();          // swaps the active window's buffers
 void vaneCheckglerror();  // the pending GL error, if any, ends the program with its name
