@@ -3,11 +3,11 @@
 // as they are; in MP4 the track is decoded and encoded to AAC. Runs on the output thread.
 //
 // Time: frame n lies at n / fps in the file and shows the track at start + n / fps; the audio at
-// file time x is the track at start + x. The copied packets keep their own boundaries: the
-// stream begins with the packet before the one that holds the start (a Vorbis decoder gives no
-// samples for its first packet), at a negative time, and the last packet's samples past the end
-// are marked to be discarded. The AAC stream is cut to the sample and padded with silence where
-// the track ends before the range.
+// file time x is the track at start + x. The copied packets keep their own boundaries: a Vorbis
+// decoder gives no samples for the first packet it is handed, so the stream begins with one
+// packet more, at a negative time, and what is heard begins at the packet boundary nearest the
+// range's start; the last packet's samples past the end are marked to be discarded. The AAC
+// stream is cut to the sample and padded with silence where the track ends before the range.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -99,7 +99,11 @@ AVPacket* peekpacket() {
       v.held.clear();
       return nullptr;
     }
-    if (p->pts + p->duration <= v.first) {
+    // Decoded, the range needs every packet with samples in it. Copied, a Vorbis decoder gives
+    // nothing for the first packet it is handed, so the audible stream begins at the packet
+    // boundary nearest the range's start: within half a packet (12 ms) of the first picture.
+    const int64_t reach = v.job.matroska ? p->duration / 2 : p->duration;
+    if (p->pts + reach <= v.first) {
       v.held.push_back(av_packet_clone(p));
       if (int(v.held.size()) > v.preroll) {
         av_packet_free(&v.held.front());
