@@ -32,13 +32,13 @@ TEST_F(CaptureClock, ReadsThePositionTheToolSets) {
 }
 
 TEST_F(CaptureClock, EveryBandStartsAtItsFirstMillisecond) {
-  EXPECT_EQ(capture_firstms(CAPTURE_BANDS[0]), 0);
+  EXPECT_EQ(capture_firstms(capture_bandstart(0)), 0);
   for (int band = 1; band < CAPTURE_BANDCOUNT; band++) {
-    const double limit = CAPTURE_BANDS[band];
+    const double limit = capture_bandstart(band);
     const int32_t ms = capture_firstms(limit);
     EXPECT_GE(double(capture_clockat(ms)), limit) << "band " << band;
     EXPECT_LT(double(capture_clockat(ms - 1)), limit) << "band " << band;
-    EXPECT_GT(CAPTURE_BANDS[band], CAPTURE_BANDS[band - 1]) << "in timeline order";
+    EXPECT_GT(capture_bandstart(band), capture_bandstart(band - 1)) << "in timeline order";
   }
   // 14.9 is compared in double precision: its first millisecond reads past the double, not
   // merely past the float nearest to it.

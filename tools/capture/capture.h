@@ -91,11 +91,10 @@ void capture_trackclose(Trackreader* reader);
 
 // ---- the frame clock and the bands (timing.cpp) ------------------------------------------------
 
-// Where the timeline's bands begin, in patterns, in timeline order: the first band runs from
-// below 0, the last to the end of the track. This is the one place that names them.
-constexpr double CAPTURE_BANDS[] = {0,  4.5,   6.5,   7,    8,  8.5,  10.5,  13.5,  14,
-                                    14.9, 19, 20.75, 22.25, 23.5, 25, 27, 30.75, 31};
-constexpr int CAPTURE_BANDCOUNT = int(sizeof CAPTURE_BANDS / sizeof CAPTURE_BANDS[0]);
+// The timeline's bands, in timeline order: the first runs from below 0, the last to the end of
+// the track. capture_bandstart is the one place that says where they begin.
+constexpr int CAPTURE_BANDCOUNT = 18;
+double capture_bandstart(int band);  // in patterns
 
 double capture_patternseconds();                   // one pattern, at `tempo`
 double capture_seconds(const Capturetime& time);   // a given time in seconds

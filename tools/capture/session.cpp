@@ -169,7 +169,7 @@ bool capture_start(const Captureoptions& options, const std::function<void(int, 
   platform::sound_setmanual(true);
   demo_startmusic();
 
-  for (int band = 0; band < CAPTURE_BANDCOUNT; band++) capturebandms[band] = capture_firstms(CAPTURE_BANDS[band]);
+  for (int band = 0; band < CAPTURE_BANDCOUNT; band++) capturebandms[band] = capture_firstms(capture_bandstart(band));
   captureendms = int32_t(capture_tracklength() * 1000.0);
   nextband = 0;
   return true;

@@ -13,7 +13,14 @@ namespace {
 constexpr double PATTERN_BEATS = 16;
 constexpr double INSTANT_TOLERANCE_MS = 1e-3;  // float noise in a product of exact values
 
+// The lower limits of the timeline's bands, in patterns.
+constexpr double BANDSTARTS[] = {0,  4.5, 6.5,   7,     8,     8.5,  10.5, 13.5,  14,
+                                 14.9, 19, 20.75, 22.25, 23.5, 25, 27, 30.75, 31};
+static_assert(sizeof BANDSTARTS / sizeof BANDSTARTS[0] == CAPTURE_BANDCOUNT);
+
 }  // namespace
+
+double capture_bandstart(int band) { return BANDSTARTS[band]; }
 
 double capture_patternseconds() { return PATTERN_BEATS * 60.0 / tempo; }
 
