@@ -1,14 +1,17 @@
-// The capture tool's cost: frames per second of rendering alone (the demo's frame, waited for as
-// a swap waits), of rendering with the read-back alone, and of capturing to each kind of output,
-// with the ratio to rendering alone and what each video costs in size. The same frames every
-// time: `FRAMES` frames at 60 fps from a start in patterns.
+// The capture tool's cost: frames per second of rendering alone (the demo's frames, all drawn),
+// of rendering with the read-back, and of capturing to each kind of output, with the ratio to
+// rendering alone and what each video costs in size; and the processor time a frame takes in
+// each pass, every thread counted, which other work on the machine hardly changes. The same
+// frames every time: a run at 60 fps from a start in patterns (the landscape unless told).
 //
-//   build/bench/bench_capture [--from T] [--frames N] [WxH ...]   (default 640x360 1280x720)
+//   build/bench/bench_capture [--from T] [--frames N] [--rounds N] [WxH ...]
+//   (defaults: pattern 11, 30 frames, 2 rounds, 640x360 and 1280x720)
 //
 // Run from anywhere: it works in the build folder, where datafile.dat lies. Every size runs in a
 // process of its own, since the demo starts up once per process.
 #include <GL/gl.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +32,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int frames = 180;
+int frames = 30;
+int rounds = 2;
 double from = 11.0;  // patterns: the landscape
 const int FPS = 60;
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Processor time of the whole process (every thread: the rasterizer's, the encoder's), seconds.
+double cputime() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Standard error off while a pass runs (its progress line), back on after.
 struct Quiet {
@@ -51,10 +65,8 @@ Capturetime start() { return Capturetime{from, false, true}; }
 
 double renderalone() {
   const Clock::time_point t = Clock::now();
-  for (int n = 0; n < frames; n++) {
-    capture_discardframe(capture_framems(start(), n, FPS));
-    glFinish();  // as the swap of a window waits for the frame
-  }
+  for (int n = 0; n < frames; n++) capture_discardframe(capture_framems(start(), n, FPS));
+  glFinish();  // every frame drawn, not merely handed to the rasterizer
   return frames / since(t);
 }
 
@@ -81,7 +93,7 @@ double sequence(const std::string& dir) {
 double video(const std::string& path, bool matroska, const std::string& preset, int width, int height,
              double* megabits) {
   Videojob job;
-  job.path = path;
+  job.path = job.name = path;
   job.matroska = matroska;
   job.width = width;
   job.height = height;
@@ -117,30 +129,52 @@ void measure(int width, int height) {
   glFinish();
 
   const std::string temp = "/tmp/bench_capture_" + std::to_string(getpid());
-  const double alone = renderalone();
-  std::printf("%d x %d, %d frames from pattern %.2f at %d fps:\n", width, height, frames, from, FPS);
-  std::printf("  %-34s %7.1f fps\n", "rendering alone", alone);
-  auto row = [&](const std::string& what, double fps, const char* extra) {
-    std::printf("  %-34s %7.1f fps  %5.2f of rendering alone%s\n", what.c_str(), fps, fps / alone, extra);
-    std::fflush(stdout);
+  // Every pass runs `rounds` times, the passes in turn, and the best of each counts: other work
+  // on the machine only ever slows a pass down.
+  struct Pass {
+    std::string name;
+    std::function<double(double*)> run;  // frames per second; sets Mbit/s for a video
+    double fps = 0, megabits = 0, cpums = 1e30;  // cpums: processor time per frame, least of the rounds
   };
-  row("rendering and read-back", readback(), "");
-  row("PNG sequence", sequence(temp + "-frames"), "");
+  std::vector<Pass> passes;
+  passes.push_back({"rendering alone", [](double*) { return renderalone(); }});
+  passes.push_back({"rendering and read-back", [](double*) { return readback(); }});
+  passes.push_back({"PNG sequence", [&](double*) { return sequence(temp + "-frames"); }});
+  // Matroska (the track copied) for every preset; MP4 (the track encoded to AAC) for the default.
   for (const char* preset : {"ultrafast", "superfast", "veryfast", "faster"}) {
-    for (bool matroska : {true, false}) {
+    passes.push_back({std::string("Matroska, ") + preset, [=, &temp](double* megabits) {
+                        return video(temp + ".mkv", true, preset, width, height, megabits);
+                      }});
+  }
+  passes.push_back({std::string("MP4, ") + CAPTURE_DEFAULTPRESET, [=, &temp](double* megabits) {
+                      return video(temp + ".mp4", false, CAPTURE_DEFAULTPRESET, width, height, megabits);
+                    }});
+  for (int round = 0; round < rounds; round++) {
+    for (Pass& pass : passes) {
       double megabits = 0;
-      const double fps = video(temp + (matroska ? ".mkv" : ".mp4"), matroska, preset, width, height, &megabits);
-      char extra[64];
-      std::snprintf(extra, sizeof extra, "  %6.2f Mbit/s", megabits);
-      row(std::string(matroska ? "Matroska, " : "MP4, ") + preset, fps, extra);
+      const double cpu = cputime();
+      const double fps = pass.run(&megabits);
+      pass.cpums = std::min(pass.cpums, (cputime() - cpu) * 1000 / frames);
+      if (fps > pass.fps) pass.fps = fps, pass.megabits = megabits;
     }
   }
+  std::printf("%d x %d, %d frames from pattern %.2f at %d fps, best of %d:\n", width, height, frames, from, FPS,
+              rounds);
+  const double alone = passes[0].fps;
+  for (const Pass& pass : passes) {
+    std::printf("  %-26s %7.2f fps  %7.1f ms of processor a frame", pass.name.c_str(), pass.fps, pass.cpums);
+    if (&pass != &passes[0]) std::printf("  %5.2f of rendering alone", pass.fps / alone);
+    if (pass.megabits > 0) std::printf("  %6.2f Mbit/s", pass.megabits);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
   capture_stop();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);  // Ctrl-C ends it
   if (chdir(ONDRISK_BUILD_DIR) != 0) {
     std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
     return 1;
@@ -150,12 +184,14 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     if (!std::strcmp(argv[i], "--from") && i + 1 < argc) {
       from = std::atof(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
     } else if (std::sscanf(argv[i], "%dx%d", &w, &h) == 2) {
       sizes.push_back({w, h});
     } else {
-      std::fprintf(stderr, "usage: bench_capture [--from PATTERNS] [--frames N] [WxH ...]\n");
+      std::fprintf(stderr, "usage: bench_capture [--from PATTERNS] [--frames N] [--rounds N] [WxH ...]\n");
       return 2;
     }
   }

@@ -165,6 +165,7 @@ std::vector<int32_t> capture_sheettimes();
 
 struct Videojob {
   std::string path;  // where the file is written (the partial name)
+  std::string name;  // the output's own name, for messages
   bool matroska = false;  // Matroska with the Vorbis packets copied; else MP4 with AAC
   int width = 0, height = 0, fps = 60, quality = 18;
   std::string preset;

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     capture_ownfile(partial);
     Videojob job;
     job.path = partial;
+    job.name = o.output;
     job.matroska = o.matroska;
     job.width = o.width;
     job.height = o.height;

@@ -1,6 +1,7 @@
 // The frame clock. The sound stream reports its position in whole milliseconds and the music
 // clock turns them into patterns; a capture chooses, for every frame, the millisecond the
 // stream reports, and the clock itself (`vaneMusictime`) makes the pattern time from it.
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell.h"

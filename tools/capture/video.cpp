@@ -82,7 +82,7 @@ bool writepacket(AVPacket* packet, AVRational from, AVStream* stream, std::strin
   av_packet_rescale_ts(packet, from, stream->time_base);
   packet->stream_index = stream->index;
   int code = av_interleaved_write_frame(v.format, packet);
-  return !failed(code, "cannot write " + v.job.path, error);
+  return !failed(code, "cannot write " + v.job.name, error);
 }
 
 // ---- the track's packets the range needs -----------------------------------------------------------
@@ -386,11 +386,11 @@ bool capture_videoopen(const Videojob& job, std::string* error) {
   v.job = job;
   const AVOutputFormat* kind = av_guess_format(job.matroska ? "matroska" : "mp4", nullptr, nullptr);
   if (failed(avformat_alloc_output_context2(&v.format, kind, nullptr, job.path.c_str()),
-             "cannot make " + job.path, error))
+             "cannot write " + job.name, error))
     return false;
   v.packet = av_packet_alloc();
   if (!openvideo(error) || !openaudio(error)) return false;
-  if (failed(avio_open(&v.format->pb, job.path.c_str(), AVIO_FLAG_WRITE), "cannot write " + job.path, error))
+  if (failed(avio_open(&v.format->pb, job.path.c_str(), AVIO_FLAG_WRITE), "cannot write " + job.name, error))
     return false;
   AVDictionary* options = nullptr;
   if (!job.matroska) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -398,7 +398,7 @@ bool capture_videoopen(const Videojob& job, std::string* error) {
   v.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   int code = avformat_write_header(v.format, &options);
   av_dict_free(&options);
-  if (failed(code, "cannot write " + job.path, error)) return false;
+  if (failed(code, "cannot write " + job.name, error)) return false;
   v.headerwritten = true;
   return true;
 }
@@ -426,8 +426,8 @@ bool capture_videoclose(std::string* error) {
     if (failed(avcodec_send_frame(v.aac, nullptr), "the AAC encoder failed", error)) return false;
     if (!drainaac(error)) return false;
   }
-  if (failed(av_write_trailer(v.format), "cannot write " + v.job.path, error)) return false;
-  if (failed(avio_closep(&v.format->pb), "cannot write " + v.job.path, error)) return false;
+  if (failed(av_write_trailer(v.format), "cannot write " + v.job.name, error)) return false;
+  if (failed(avio_closep(&v.format->pb), "cannot write " + v.job.name, error)) return false;
   return true;
 }
 
