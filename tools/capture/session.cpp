@@ -87,7 +87,7 @@ void handover(const Framesink& sink) {
   Read& r = reads[(readhead - readcount + READBACK_DEPTH) % READBACK_DEPTH];
   gl.bind(GL_PIXEL_PACK_BUFFER, r.buffer);
   const uint8_t* pixels = static_cast<const uint8_t*>(gl.map(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
-  if (!pixels) vaneFatal("GL_OUT_OF_MEMORY");  // a frame that cannot be read is lost
+  if (!pixels) capture_fail("cannot read frame " + std::to_string(r.index) + " back from GL");
   sink(pixels, r.index, r.ms);
   gl.unmap(GL_PIXEL_PACK_BUFFER);
   gl.bind(GL_PIXEL_PACK_BUFFER, 0);
