@@ -124,6 +124,20 @@ TEST(CaptureRun, PicturesTakeAnySize) {
 
 // ---- a one-second video ----------------------------------------------------------------------------
 
+// Peak signal to noise of `a` against `b` in dB over the colour channels (infinite when equal).
+double peaksignal(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  double sum = 0;
+  size_t count = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; c++, count++) {
+      const double d = double(a.rgba[i + c]) - double(b.rgba[i + c]);
+      sum += d * d;
+    }
+  }
+  return sum == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / (sum / double(count)));
+}
+
 // One line of ffprobe's answer, as key=value pairs.
 std::string probe(const std::string& path, const std::string& entries, const std::string& stream) {
   const std::string command = "ffprobe -v error -count_frames -select_streams " + stream + " -show_entries " +
@@ -216,6 +230,10 @@ TEST(CaptureRun, AOneSecondVideoHasItsFramesAndTheSoundtrackInStep) {
   // 20.015 s: a few milliseconds before a packet whose time the Ogg demuxer misplaces by 448
   // samples (a change of block size at a page start); the tool counts the packets itself.
   const double start = 20.015;
+  // The first picture, as a still, for the video's first frame to be compared with.
+  const Result still = capture("--size 320x180 --at 20.015s -o '" + dir + "/first.png'");
+  ASSERT_EQ(still.status, 0) << still.err;
+  const Picture first = readpicture(dir + "/first.png");
   for (const char* kind : {"mkv", "mp4"}) {
     SCOPED_TRACE(kind);
     const std::string path = dir + "/second." + kind;
@@ -231,6 +249,13 @@ TEST(CaptureRun, AOneSecondVideoHasItsFramesAndTheSoundtrackInStep) {
     EXPECT_NEAR(value(video, "start_time"), 0.0, 1e-3) << video;
     const std::string format = probe(path, "format=duration", "v");
     EXPECT_NEAR(value(format, "duration"), 1.0, 1.0 / fps) << format;
+
+    // Its first frame is that picture, upright and in its colours, give or take the encoding.
+    const std::string decoded = dir + "/first-" + kind + ".png";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + path + "' -frames:v 1 '" + decoded + "'").c_str()), 0);
+    const double psnr = peaksignal(readpicture(decoded), first);
+    std::printf("%s: first frame against the still: PSNR %.1f dB\n", kind, psnr);
+    EXPECT_GT(psnr, 28.0);
 
     // The soundtrack: decoded, it starts within a frame of the first picture, lasts the second,
     // and is the track from 20 s on: the best match with the track decoded by libvorbisfile (as
