@@ -11,9 +11,9 @@
 
 #include "core/core.h"
 
-namespace {
+const char* packagefile = "datafile.dat";
 
-constexpr const char* PACKAGE_FILE = "datafile.dat";
+namespace {
 
 // The first entry whose name equals `name` byte for byte, or null. No path normalisation:
 // "./data/x" and "data\\x" are other names than "data/x".
@@ -29,7 +29,7 @@ const Direntry* package_lookup(const char* name) {
 }
 
 FILE* open_package() {
-  FILE* file = std::fopen(PACKAGE_FILE, "rb");
+  FILE* file = std::fopen(packagefile, "rb");
   if (!file) vaneFatal("error opening datafile.dat");
   return file;
 }

@@ -14,6 +14,8 @@ static_assert(sizeof(Direntry) == 208, "directory entries are 208 bytes");
 
 constexpr int PACKAGE_ENTRIES = 28;
 extern const Direntry package_directory[PACKAGE_ENTRIES];  // sorted by name; generated at build time
+// The package file: datafile.dat in the working directory (a tool may name another copy).
+extern const char* packagefile;
 
 void* vaneFileload(const char* name);  // the whole asset in a new buffer the caller owns
 uint32_t vaneFilesize(const char* name);  // its size in bytes

@@ -12,6 +12,10 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 find_library(GLU_LIBRARY GLU REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 find_package(Threads REQUIRED)
+# The capture tool alone links the ffmpeg libraries (H.264 and AAC encoding, Matroska and MP4);
+# ondrisk_deps does not carry them, so the demo never does.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavcodec libavformat libswscale libswresample libavutil)
 
 add_library(ondrisk_deps INTERFACE)
 target_link_libraries(ondrisk_deps INTERFACE

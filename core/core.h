@@ -18,6 +18,11 @@ constexpr const char DEMO_TITLE[] = "Nimbrel NBR-04: Ondrisk";
 void vaneWarn(const char* text);                      // warning box; returns when closed
 void vaneWarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where the texts go instead of boxes in programs that report failure by their exit status (the
+// capture tool); null in the demo. A fatal text comes with fatal = true, and the process then
+// ends with status 1 if the sink returns.
+extern void (*messagesink)(const char* text, bool fatal);
+
 // ---- run state ----------------------------------------------------------------------------
 extern std::atomic<int32_t> quitflag;  // non-zero ends the main loop; incremented, never reset
 extern float pausetime;                // 0 while running; the frozen demo time while paused

@@ -1,5 +1,6 @@
 // The four message-box functions. Fatal boxes restore the display and end the process with exit
-// code 0; the sound is not closed on this path.
+// code 0; the sound is not closed on this path. A program that names a message sink (the capture
+// tool) gets the texts instead of boxes.
 #include "core/core.h"
 
 #include <cstdarg>
@@ -19,7 +20,14 @@ char warntext[TEXTBUFFER];
 
 }  // namespace
 
+void (*messagesink)(const char* text, bool fatal) = nullptr;
+
 void vaneFatal(const char* text) {
+  if (messagesink) {
+    messagesink(text, true);
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
   platform::message_box(CAPTION, text, platform::BOX_ERROR);
   vaneClosewindow();
   std::fflush(nullptr);
@@ -34,7 +42,13 @@ void vaneFatalf(const char* format, ...) {
   vaneFatal(fataltext);
 }
 
-void vaneWarn(const char* text) { platform::message_box(CAPTION, text, platform::BOX_WARNING); }
+void vaneWarn(const char* text) {
+  if (messagesink) {
+    messagesink(text, false);
+    return;
+  }
+  platform::message_box(CAPTION, text, platform::BOX_WARNING);
+}
 
 void vaneWarnf(const char* format, ...) {
   va_list args;

@@ -252,4 +252,10 @@ int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
 void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
 void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
 
+// Manual mode, for programs that render the demo off real time (the capture tool): sound_init
+// opens no device, the stream on the channel does not advance, and its position is the one last
+// set by sound_settime or sound_manualtime. Chosen before sound_init; sound_close leaves it.
+void sound_setmanual(bool manual);
+void sound_manualtime(int32_t ms);  // sets the position of the stream on the channel
+
 }  // namespace platform

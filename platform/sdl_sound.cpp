@@ -9,6 +9,9 @@
 // end of the track followed by silence), so each callback records where in the buffer each
 // piece starts. The record is published through a sequence counter, so reading the position
 // never waits for the audio thread.
+//
+// In manual mode (the capture tool) no device opens: the position is only ever set, and the
+// track is never decoded.
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -71,6 +74,8 @@ struct Soundstream {
 namespace {
 
 struct Device {
+  bool manual = false;     // no device: positions are set, not played (sound_setmanual)
+  bool open = false;       // sound_init succeeded (a device, or the manual mode's none)
   bool subsystem = false;  // the SDL audio subsystem is up
   SDL_AudioDeviceID id = 0;
   int rate = SOUND_RATE;
@@ -247,7 +252,14 @@ float sound_version() { return PLAYER_VERSION; }
 int sound_error() { return lasterror; }
 
 bool sound_init(int rate) {
-  if (device.id) return true;
+  if (device.open) return true;
+  if (device.manual) {
+    device.open = true;
+    device.rate = rate;
+    device.current = nullptr;
+    lasterror = SOUND_OK;
+    return true;
+  }
   if (!device.subsystem) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SOUND_ERR_INIT);
     device.subsystem = true;
@@ -261,6 +273,7 @@ bool sound_init(int rate) {
   // No changes allowed: SDL converts to whatever the hardware wants behind the callback.
   device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device.id) return fail(SOUND_ERR_INIT);
+  device.open = true;
   device.rate = rate;
   device.bufferframes = have.samples;
   device.current = nullptr;
@@ -271,6 +284,7 @@ bool sound_init(int rate) {
 void sound_close() {
   if (device.id) SDL_CloseAudioDevice(device.id);  // waits for the audio thread to finish
   device.id = 0;
+  device.open = false;
   device.current = nullptr;
   if (device.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device.subsystem = false;
@@ -325,7 +339,7 @@ int sound_play(Soundstream* stream) {
     fail(SOUND_ERR_INVALID_PARAM);
     return -1;
   }
-  if (!device.id) {
+  if (!device.open) {
     fail(SOUND_ERR_UNINITIALIZED);
     return -1;
   }
@@ -337,7 +351,7 @@ int sound_play(Soundstream* stream) {
     fail(SOUND_ERR_CHANNEL_ALLOC);
     return -1;
   }
-  SDL_PauseAudioDevice(device.id, 0);
+  if (device.id) SDL_PauseAudioDevice(device.id, 0);
   return 0;
 }
 
@@ -374,6 +388,10 @@ void sound_settime(Soundstream* stream, int32_t ms) {
   if (!stream) return;
   // Rounded up, so that the position read back right after is the one set.
   int64_t frame = std::clamp<int64_t>((int64_t(ms) * device.rate + 999) / 1000, 0, stream->length);
+  if (device.manual) {
+    heard_hold(stream->heard, frame);  // nothing is decoded in manual mode
+    return;
+  }
   lock();
   if (ov_pcm_seek(&stream->vorbis, frame) == 0) {
     stream->decodeframe = frame;
@@ -393,6 +411,14 @@ void sound_streamclose(Soundstream* stream) {
   unlock();
   ov_clear(&stream->vorbis);
   delete stream;
+}
+
+// ---- manual mode --------------------------------------------------------------------------------
+
+void sound_setmanual(bool manual) { device.manual = manual; }
+
+void sound_manualtime(int32_t ms) {
+  if (device.manual && device.current) sound_settime(device.current, ms);
 }
 
 }  // namespace platform

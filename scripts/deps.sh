@@ -10,6 +10,7 @@ packages=(
   libjpeg-dev libvorbis-dev libfftw3-dev libfreetype-dev libpng-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-ferrite-core
   libgtest-dev googletest libbenchmark-dev
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
 )
 

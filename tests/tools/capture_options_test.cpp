@@ -1,0 +1,154 @@
+// The capture tool's command line: what each option sets, the defaults, the monitor's shape taken
+// from the size, and the one-line refusals a user meets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/capture/capture.h"
+
+namespace {
+
+struct Parsed {
+  bool ok;
+  Captureoptions options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "ondrisk-capture");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Parsed p;
+  p.ok = capture_parseoptions(int(args.size()), argv.data(), &p.options, &p.error);
+  return p;
+}
+
+TEST(CaptureOptions, DefaultsMakeAWholeDemoVideo) {
+  Parsed p = parse({"-o", "demo.mp4"});
+  ASSERT_TRUE(p.ok) << p.error;
+  const Captureoptions& o = p.options;
+  EXPECT_EQ(o.kind, CAPTURE_RANGE);
+  EXPECT_EQ(o.width, 1280);
+  EXPECT_EQ(o.height, 720);
+  EXPECT_FLOAT_EQ(o.aspect, 16.0f / 9.0f);
+  EXPECT_FALSE(o.antialias);
+  EXPECT_EQ(o.fps, 60);
+  EXPECT_FALSE(o.from.given);
+  EXPECT_FALSE(o.to.given);
+  EXPECT_FALSE(o.matroska);
+  EXPECT_EQ(o.quality, 18);
+  EXPECT_EQ(o.preset, CAPTURE_DEFAULTPRESET);
+  EXPECT_TRUE(o.datafile.empty());
+}
+
+TEST(CaptureOptions, EveryOptionSetsItsValue) {
+  Parsed p = parse({"--size", "640x480", "--aspect", "16:10", "--antialias", "--fps", "25", "--from", "4.5",
+                    "--to=41.5s", "--output", "x.MKV", "--frames", "dir", "--quality", "30", "--preset",
+                    "ultrafast", "--data", "other.dat"});
+  ASSERT_TRUE(p.ok) << p.error;
+  const Captureoptions& o = p.options;
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 480);
+  EXPECT_FLOAT_EQ(o.aspect, 1.6f);
+  EXPECT_TRUE(o.antialias);
+  EXPECT_EQ(o.fps, 25);
+  EXPECT_TRUE(o.from.given);
+  EXPECT_FALSE(o.from.seconds);
+  EXPECT_DOUBLE_EQ(o.from.value, 4.5);
+  EXPECT_TRUE(o.to.seconds);
+  EXPECT_DOUBLE_EQ(o.to.value, 41.5);
+  EXPECT_TRUE(o.matroska);
+  EXPECT_EQ(o.framesdir, "dir");
+  EXPECT_EQ(o.quality, 30);
+  EXPECT_EQ(o.preset, "ultrafast");
+  EXPECT_EQ(o.datafile, "other.dat");
+}
+
+TEST(CaptureOptions, TheKindOfRunComesFromTheOutputs) {
+  EXPECT_EQ(parse({"--at", "13.7", "-o", "f.png"}).options.kind, CAPTURE_STILL);
+  EXPECT_EQ(parse({"--storyboard", "s.png"}).options.kind, CAPTURE_STORYBOARD);
+  EXPECT_EQ(parse({"--frames", "d"}).options.kind, CAPTURE_RANGE);
+  EXPECT_EQ(parse({"--frames", "d", "-o", "v.mkv"}).options.kind, CAPTURE_RANGE);
+  EXPECT_TRUE(parse({"--help"}).options.help);
+  EXPECT_TRUE(parse({"-h", "--bogus"}).options.help) << "--help is answered before anything else";
+}
+
+TEST(CaptureOptions, TheMonitorShapeIsTheSizesOwnUnlessGiven) {
+  struct Case {
+    const char* size;
+    float aspect;
+  } cases[] = {
+      {"640x480", 4.0f / 3.0f}, {"1024x768", 4.0f / 3.0f}, {"1280x800", 1.6f},
+      {"1680x1050", 1.6f},      {"320x180", 16.0f / 9.0f}, {"1920x1080", 16.0f / 9.0f},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse({"--size", c.size, "--frames", "d"});
+    ASSERT_TRUE(p.ok) << c.size << ": " << p.error;
+    EXPECT_FLOAT_EQ(p.options.aspect, c.aspect) << c.size;
+  }
+  // Another shape needs the option, and then any size goes (pictures take odd sizes too).
+  Parsed odd = parse({"--size", "333x187", "--at", "1", "-o", "f.png"});
+  EXPECT_FALSE(odd.ok);
+  EXPECT_NE(odd.error.find("--aspect"), std::string::npos) << odd.error;
+  odd = parse({"--size", "333x187", "--aspect", "4:3", "--at", "1", "-o", "f.png"});
+  EXPECT_TRUE(odd.ok) << odd.error;
+  EXPECT_FLOAT_EQ(odd.options.aspect, 4.0f / 3.0f);
+}
+
+TEST(CaptureOptions, RefusalsSayWhatIsWrongInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--size", "0x0", "-o", "v.mp4"}, "16 to 8192"},
+      {{"--size", "99999x99999", "-o", "v.mp4"}, "16 to 8192"},
+      {{"--size", "99999999999x2", "-o", "v.mp4"}, "WIDTHxHEIGHT"},
+      {{"--size", "1280", "-o", "v.mp4"}, "WIDTHxHEIGHT"},
+      {{"--size", "-1280x720", "-o", "v.mp4"}, "WIDTHxHEIGHT"},
+      {{"--size", "321x180", "--aspect", "16:9", "-o", "v.mp4"}, "even"},
+      {{"--aspect", "5:4", "-o", "v.mp4"}, "4:3, 16:10 or 16:9"},
+      {{"--fps", "0", "-o", "v.mp4"}, "1 to 240"},
+      {{"--fps", "29.97", "-o", "v.mp4"}, "whole number"},
+      {{"--from", "-1", "-o", "v.mp4"}, "0 or more"},
+      {{"--to", "ten", "-o", "v.mp4"}, "0 or more"},
+      {{"--at", "nan", "-o", "f.png"}, "0 or more"},
+      {{"--quality", "52", "-o", "v.mp4"}, "0 (lossless) to 51"},
+      {{"--preset", "bogus", "-o", "v.mp4"}, "ultrafast"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--antialias=1", "-o", "v.mp4"}, "takes no value"},
+      {{"-o"}, "needs a value"},
+      {{"--size"}, "needs a value"},
+      {{"-o", "v.mp4", "extra"}, "unexpected argument 'extra'"},
+      {{}, "nothing to write"},
+      {{"--at", "5"}, "-o FILE.png"},
+      {{"--at", "5", "-o", "v.mp4"}, ".png"},
+      {{"--at", "5", "--from", "1", "-o", "f.png"}, "does not go with"},
+      {{"-o", "f.png"}, "--at"},
+      {{"-o", "v.avi"}, ".mp4 or .mkv"},
+      {{"--storyboard", "s.jpg"}, ".png"},
+      {{"--storyboard", "s.png", "-o", "v.mp4"}, "does not go with"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_FALSE(p.ok) << line;
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << line << "-> " << p.error;
+    EXPECT_EQ(p.error.find('\n'), std::string::npos) << line << "-> " << p.error;
+  }
+}
+
+TEST(CaptureOptions, HelpListsEveryOptionWithItsDefault) {
+  const std::string help = capture_usage();
+  for (const char* text : {"--size WxH", "default 1280x720", "--aspect", "--antialias", "--fps N",
+                           "default 60", "--from T", "--to T", "--at T", "-o, --output", "--frames DIR",
+                           "--storyboard", "--quality N", "default 18", "--preset", "--data FILE", "--help"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+  EXPECT_NE(help.find(std::string("default ") + CAPTURE_DEFAULTPRESET), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The capture tool as a user runs it, from the build folder: stills equal the frames of a run
+// from the start, a one-second video decodes with its pictures and its soundtrack in step, the
+// storyboard is written, and errors end with one clear line, a non-zero status and nothing
+// left behind. Pictures are compared whole, so the checks keep their meaning as scenes land.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/common/imageio.h"
+#include "tests/support/music_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BUILD = ONDRISK_BUILD_DIR;
+const std::string OUTPUT = std::string(ONDRISK_TEST_OUTPUT) + "/capture";
+
+struct Result {
+  int status;
+  std::string err;  // standard error
+};
+
+// Runs the tool in the build folder with `args` (a shell word list).
+Result capture(const std::string& args) {
+  fs::create_directories(OUTPUT);
+  const std::string errfile = OUTPUT + "/stderr-" + std::to_string(::getpid()) + ".txt";
+  const std::string command = "cd '" + BUILD + "' && '" ONDRISK_CAPTURE "' " + args + " >/dev/null 2>'" + errfile + "'";
+  int raw = std::system(command.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
+  std::ifstream in(errfile);
+  std::stringstream text;
+  text << in.rdbuf();
+  r.err = text.str();
+  fs::remove(errfile);
+  return r;
+}
+
+// A fresh folder of this test's own.
+std::string folder(const std::string& name) {
+  const std::string dir = OUTPUT + "/" + name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Picture readpicture(const std::string& path) {
+  Picture p;
+  EXPECT_TRUE(imageio::readpng(path, &p.rgba, &p.width, &p.height)) << path;
+  return p;
+}
+
+std::vector<char> bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// How many pixels differ, and by how much at most.
+std::string difference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return "sizes differ";
+  size_t pixels = 0;
+  int most = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    int d = 0;
+    for (int c = 0; c < 3; c++) d = std::max(d, std::abs(a.rgba[i + c] - b.rgba[i + c]));
+    pixels += d > 0;
+    most = std::max(most, d);
+  }
+  return std::to_string(pixels) + " pixels differ, by up to " + std::to_string(most);
+}
+
+TEST(CaptureRun, AStillEqualsTheFrameOfARunFromTheStart) {
+  const std::string dir = folder("still");
+  // A run from 0 at 2 frames a second, up to instants in five bands of the timeline: the title,
+  // the metaballs dissolving over the logo, the logo, the landscape, the landscape into the
+  // metaballs.
+  const Result run = capture("--size 320x180 --fps 2 --to 127s --frames '" + dir + "/run'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double instants[] = {20, 62, 88, 100, 126};
+  for (double at : instants) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/at-%g.png", dir.c_str(), at);
+    const Result still = capture("--size 320x180 --at " + std::to_string(at) + "s -o '" + name + "'");
+    ASSERT_EQ(still.status, 0) << still.err;
+    char frame[64];
+    std::snprintf(frame, sizeof frame, "/run/frame-%06d.png", int(at * 2));
+    const Picture a = readpicture(name), b = readpicture(dir + frame);
+    EXPECT_EQ(a.rgba, b.rgba) << "at " << at << " s: " << difference(a, b);
+  }
+  // A range from an instant starts with the same frame, and a still twice gives the same bytes.
+  const Result range = capture("--size 320x180 --fps 2 --from 62s --to 63s --frames '" + dir + "/from62'");
+  ASSERT_EQ(range.status, 0) << range.err;
+  EXPECT_EQ(readpicture(dir + "/from62/frame-000000.png").rgba, readpicture(dir + "/run/frame-000124.png").rgba);
+  const Result again = capture("--size 320x180 --at 62s -o '" + dir + "/again.png'");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(bytes(dir + "/again.png"), bytes(dir + "/at-62.png"));
+}
+
+TEST(CaptureRun, PicturesTakeAnySize) {
+  const std::string dir = folder("anysize");
+  const Result r = capture("--size 333x187 --aspect 16:10 --at 5 -o '" + dir + "/odd.png'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Picture p = readpicture(dir + "/odd.png");
+  EXPECT_EQ(p.width, 333);
+  EXPECT_EQ(p.height, 187);
+}
+
+// ---- a one-second video ----------------------------------------------------------------------------
+
+// Peak signal to noise of `a` against `b` in dB over the colour channels (infinite when equal).
+double peaksignal(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  double sum = 0;
+  size_t count = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; c++, count++) {
+      const double d = double(a.rgba[i + c]) - double(b.rgba[i + c]);
+      sum += d * d;
+    }
+  }
+  return sum == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / (sum / double(count)));
+}
+
+// One line of ffprobe's answer, as key=value pairs.
+std::string probe(const std::string& path, const std::string& entries, const std::string& stream) {
+  const std::string command = "ffprobe -v error -count_frames -select_streams " + stream + " -show_entries " +
+                              entries + " -of default=noprint_wrappers=1 '" + path + "'";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) out += line;
+    pclose(p);
+  }
+  return out;
+}
+
+double value(const std::string& text, const std::string& key) {
+  size_t at = text.find(key + "=");
+  if (at == std::string::npos) return NAN;
+  return std::atof(text.c_str() + at + key.size() + 1);
+}
+
+// The first audio stream of a file, decoded to stereo floats, with the time of its first sample.
+struct Decoded {
+  double start = NAN;  // seconds
+  std::vector<float> left;
+};
+
+Decoded decodeaudio(const std::string& path) {
+  Decoded d;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return d;
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  AVStream* stream = format->streams[index];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, stream->codecpar);
+  decoder->pkt_timebase = stream->time_base;
+  avcodec_open2(decoder, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto take = [&]() {
+    while (avcodec_receive_frame(decoder, frame) == 0) {
+      if (std::isnan(d.start)) d.start = frame->best_effort_timestamp * av_q2d(stream->time_base);
+      const float* left = reinterpret_cast<const float*>(frame->extended_data[0]);
+      d.left.insert(d.left.end(), left, left + frame->nb_samples);
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == index) {
+      avcodec_send_packet(decoder, packet);
+      take();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(decoder, nullptr);
+  take();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  return d;
+}
+
+// The lag (in samples) at which `heard` best matches the track's left channel starting at
+// `expected`, searched within `window` samples either way, by normalised correlation.
+long bestlag(const std::vector<int16_t>& track, const std::vector<float>& heard, long expected, long window,
+             double* score) {
+  const long n = std::min<long>(4096, long(heard.size()));
+  long best = 0;
+  *score = -2;
+  for (long lag = -window; lag <= window; lag++) {
+    double sab = 0, saa = 0, sbb = 0;
+    for (long i = 0; i < n; i++) {
+      const long t = expected + lag + i;
+      if (t < 0 || size_t(t) * 2 >= track.size()) continue;
+      const double a = track[size_t(t) * 2] / 32768.0, b = heard[size_t(i)];
+      sab += a * b;
+      saa += a * a;
+      sbb += b * b;
+    }
+    const double c = saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : -1;
+    if (c > *score) *score = c, best = lag;
+  }
+  return best;
+}
+
+TEST(CaptureRun, AOneSecondVideoHasItsFramesAndTheSoundtrackInStep) {
+  const std::string dir = folder("video");
+  const std::vector<int16_t> track = fixtures::decode(fixtures::read_file(BUILD + "/data/tune.ogg"));
+  const int fps = 30, rate = 44100;
+  // 20.015 s: a few milliseconds before a packet whose time the Ogg demuxer misplaces by 448
+  // samples (a change of block size at a page start); the tool counts the packets itself.
+  const double start = 20.015;
+  // The first picture, as a still, for the video's first frame to be compared with.
+  const Result still = capture("--size 320x180 --at 20.015s -o '" + dir + "/first.png'");
+  ASSERT_EQ(still.status, 0) << still.err;
+  const Picture first = readpicture(dir + "/first.png");
+  for (const char* kind : {"mkv", "mp4"}) {
+    SCOPED_TRACE(kind);
+    const std::string path = dir + "/second." + kind;
+    const Result r = capture("--size 320x180 --fps 30 --from 20.015s --to 21.015s -o '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string video = probe(path, "stream=codec_name,width,height,r_frame_rate,nb_read_frames,start_time:stream_tags=DURATION:stream=duration", "v");
+    EXPECT_NE(video.find("codec_name=h264"), std::string::npos) << video;
+    EXPECT_EQ(value(video, "width"), 320);
+    EXPECT_EQ(value(video, "height"), 180);
+    EXPECT_NE(video.find("r_frame_rate=30/1"), std::string::npos) << video;
+    EXPECT_EQ(value(video, "nb_read_frames"), fps) << video;
+    EXPECT_NEAR(value(video, "start_time"), 0.0, 1e-3) << video;
+    const std::string format = probe(path, "format=duration", "v");
+    EXPECT_NEAR(value(format, "duration"), 1.0, 1.0 / fps) << format;
+
+    // Its first frame is that picture, upright and in its colours, give or take the encoding.
+    const std::string decoded = dir + "/first-" + kind + ".png";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + path + "' -frames:v 1 '" + decoded + "'").c_str()), 0);
+    const double psnr = peaksignal(readpicture(decoded), first);
+    std::printf("%s: first frame against the still: PSNR %.1f dB\n", kind, psnr);
+    EXPECT_GT(psnr, 28.0);
+
+    // The soundtrack: decoded, it starts within a frame of the first picture, lasts the second,
+    // and is the track from 20 s on: the best match with the track decoded by libvorbisfile (as
+    // the demo plays it) lies where the picture's time says, within a frame and in fact within
+    // the container's millisecond.
+    const Decoded heard = decodeaudio(path);
+    ASSERT_FALSE(heard.left.empty());
+    EXPECT_NEAR(heard.start, 0.0, 1.0 / fps);
+    EXPECT_NEAR(heard.start + double(heard.left.size()) / rate, 1.0, 1.0 / fps + 1024.0 / rate)
+        << "ends with the range (an AAC decoder gives its last frame whole)";
+    const long expected = std::lround((start + heard.start) * rate);
+    double score = 0;
+    const long lag = bestlag(track, heard.left, expected, rate / fps, &score);
+    std::printf("%s: audio starts at %+.4f s; best match %+ld samples (%+.2f ms) from the picture's time, "
+                "correlation %.4f\n",
+                kind, heard.start, lag, lag * 1000.0 / rate, score);
+    EXPECT_LE(std::abs(lag), 45) << "within a millisecond";
+    EXPECT_GT(score, 0.95);
+  }
+}
+
+TEST(CaptureRun, TheStoryboardShowsEveryBand) {
+  const std::string dir = folder("storyboard");
+  const std::string path = dir + "/storyboard-320x180.png";
+  const Result r = capture("--size 320x180 --storyboard '" + path + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Picture sheet = readpicture(path);
+  // 18 bands, three frames each, six to a row; cells with a label strip under them.
+  EXPECT_EQ(sheet.width, 4 + 6 * (320 + 4) + 8);
+  EXPECT_EQ(sheet.height, 4 + 9 * (180 + 22 + 4));
+  // The label of the first cell is written in its strip.
+  size_t ink = 0;
+  for (int y = 4 + 180; y < 4 + 180 + 22; y++)
+    for (int x = 4; x < 4 + 320; x++) ink += sheet.rgba[(size_t(y) * sheet.width + x) * 4] > 200;
+  EXPECT_GT(ink, 50u);
+}
+
+// ---- errors as a user meets them -------------------------------------------------------------------
+
+TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
+  const std::string dir = folder("errors");
+  struct Case {
+    std::string args;
+    const char* says;
+    int status;
+  } cases[] = {
+      {"--size 0x0 -o '" + dir + "/a.mp4'", "16 to 8192", 2},
+      {"--size 99999x99999 -o '" + dir + "/a.mp4'", "16 to 8192", 2},
+      {"--from 10 --to 5 -o '" + dir + "/a.mp4'", "range is empty", 2},
+      {"--to 40 -o '" + dir + "/a.mp4'", "past the end of the track", 2},
+      {"--at 400s -o '" + dir + "/a.png'", "past the end of the track", 2},
+      {"--frobnicate", "unknown option '--frobnicate'", 2},
+      {"--size 320x180 --to 1s -o '" + dir + "/missing/a.mp4'", "No such file or directory", 1},
+      {"--size 320x180 --at 1 -o '" + dir + "/missing/a.png'", "No such file or directory", 1},
+      {"--size 320x180 --to 1s --frames '" + dir + "/missing/frames'", "No such file or directory", 1},
+      {"--size 320x180 --to 1s -o a.mp4 --data '" + dir + "/none.dat'", "--data", 2},
+  };
+  for (const Case& c : cases) {
+    const Result r = capture(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("ondrisk-capture: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "nothing is written for a refused run";
+}
+
+TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {
+  const std::string dir = folder("fatal");
+  // A copy of the package whose first JPEG is damaged: the texture loader stops the demo with
+  // libjpeg's text during the precalc, after the output has been opened.
+  std::vector<char> package = bytes(BUILD + "/datafile.dat");
+  std::ifstream manifest(BUILD + "/datafile.txt");
+  std::string name;
+  long offset = -1, size = 0;
+  while (manifest >> name >> offset >> size)
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) break;
+  ASSERT_GE(offset, 0);
+  std::fill(package.begin() + offset, package.begin() + offset + 16, 0);
+  const std::string damaged = dir + "/damaged.dat";
+  std::ofstream(damaged, std::ios::binary).write(package.data(), std::streamsize(package.size()));
+
+  const Result r = capture("--size 320x180 --to 1s --data '" + damaged + "' -o '" + dir + "/a.mp4'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("ondrisk-capture: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("JPEG"), std::string::npos) << "the demo's own text: " << r.err;
+  EXPECT_EQ(r.err.find("Nimbrel NBR-04: Ondrisk:"), std::string::npos) << "no message box: " << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/a.mp4"));
+  EXPECT_FALSE(fs::exists(dir + "/a.mp4.part"));
+}
+
+}  // namespace

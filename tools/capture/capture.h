@@ -1,0 +1,229 @@
+// The capture tool, ondrisk-capture: the demo rendered without a display, a sound card or real
+// time, at any size, to single pictures, picture sequences, a storyboard sheet, or a video with
+// the soundtrack in sync.
+//
+// It runs the demo's own code: a headless display made as the start-up makes it, the same asset
+// set-up in the same order, the same timeline. The music clock reads the platform's sound stream
+// in manual mode, whose position the tool sets before every frame, so `vaneMusictime` and all
+// above it run unchanged and a frame is exactly the demo's frame at that clock reading.
+//
+// Files, in the order a run uses them:
+//   options.cpp   the command line
+//   track.cpp     the soundtrack from the package, read through libavformat
+//   timing.cpp    the frame clock and the timeline's bands
+//   session.cpp   start-up, frames (with the band-start frames before them) and their read-back
+//   pictures.cpp  PNG files and the storyboard sheet
+//   video.cpp     H.264 with the soundtrack, on the output thread
+//   output.cpp    the output thread, partial files and how a failed run cleans up
+//   run.cpp       the three kinds of run: a still, a storyboard, a range
+//   progress.cpp  the progress line on the terminal
+//   main.cpp      what a run does, in order (the program; the rest is a library that the tests
+//                 and the benchmark link)
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo/timeline.h"
+
+// ---- the command line (options.cpp) ----------------------------------------------------------
+
+// A time as given: patterns, or seconds with an "s" suffix.
+struct Capturetime {
+  double value = 0;
+  bool seconds = false;
+  bool given = false;
+};
+
+enum Capturekind {
+  CAPTURE_STILL,       // --at T -o FILE.png
+  CAPTURE_RANGE,       // -o FILE.mp4|.mkv and/or --frames DIR, over --from .. --to
+  CAPTURE_STORYBOARD,  // --storyboard FILE.png
+};
+
+constexpr int CAPTURE_MINSIZE = 16;    // pixels, each way
+constexpr int CAPTURE_MAXSIZE = 8192;  // pixels, each way: the render targets round up to 8192
+constexpr int CAPTURE_MAXFPS = 240;
+
+struct Captureoptions {
+  Capturekind kind = CAPTURE_RANGE;
+  int width = 1280, height = 720;
+  float aspect = 16.0f / 9.0f;  // the monitor's shape: 4/3, 1.6 or 16/9
+  bool antialias = false;
+  int fps = 60;
+  Capturetime from, to, at;
+  std::string output;      // -o
+  bool matroska = false;   // -o names a .mkv (else .mp4) for a range
+  std::string framesdir;   // --frames
+  std::string storyboard;  // --storyboard
+  int quality = 18;        // the H.264 encoder's constant quality (CRF, 0..51; lower is better)
+  std::string preset;      // the H.264 encoder's speed preset
+  std::string datafile;    // --data: the package to read in place of ./datafile.dat
+  bool help = false;
+};
+
+extern const char* const CAPTURE_DEFAULTPRESET;
+
+// Reads the command line into `options`. False with a one-line reason in `error` (without the
+// program's name) for anything it cannot accept; ranges are checked against the track later.
+bool capture_parseoptions(int argc, char** argv, Captureoptions* options, std::string* error);
+std::string capture_usage();  // the --help text, with the defaults
+
+// ---- the soundtrack (track.cpp) ---------------------------------------------------------------
+
+constexpr const char* CAPTURE_TRACK = "data/tune.ogg";
+
+// Reads the track from the package (the demo's own loader; a missing package is the demo's fatal
+// error) and learns its length. False with a reason when libavformat cannot read it.
+bool capture_trackopen(std::string* error);
+double capture_tracklength();  // seconds
+int capture_trackrate();       // samples per second
+
+// The track as libavformat demuxes it from memory: packets in order, from the start.
+struct Trackreader;
+Trackreader* capture_trackreader(std::string* error);
+// The stream's parameters (an AVCodecParameters), for a copy or a decoder.
+const struct AVCodecParameters* capture_trackparameters(Trackreader* reader);
+// The next packet (an AVPacket the reader owns until the next call), pts and duration in
+// samples; null at the end.
+struct AVPacket* capture_trackpacket(Trackreader* reader);
+void capture_trackclose(Trackreader* reader);
+
+// ---- the frame clock and the bands (timing.cpp) ------------------------------------------------
+
+// The timeline's bands, in timeline order: the first runs from below 0, the last to the end of
+// the track. capture_bandstart is the one place that says where they begin.
+constexpr int CAPTURE_BANDCOUNT = TIMELINE_BANDS;
+double capture_bandstart(int band);  // in patterns
+
+double capture_patternseconds();                   // one pattern, at `tempo`
+double capture_seconds(const Capturetime& time);   // a given time in seconds
+// The clock's first whole millisecond at or after an instant (the sound stream reports whole
+// milliseconds; an instant within a microsecond of one counts as that one).
+int32_t capture_msat(double seconds);
+// What the music clock reads at `ms`: sets the manual stream there and asks `vaneMusictime`.
+float capture_clockat(int32_t ms);
+// The first millisecond at which the clock reads `patterns` or more, compared as the timeline
+// compares (in double precision).
+int32_t capture_firstms(double patterns);
+// The clock reading of a given time: at or after a pattern time, the first millisecond of a time
+// in seconds.
+int32_t capture_timems(const Capturetime& time);
+// Frame n of a range from `start`: the first millisecond at or after start + n / fps.
+int32_t capture_framems(const Capturetime& start, int64_t n, int fps);
+
+// ---- start-up and frames (session.cpp) ----------------------------------------------------------
+
+// Opens the headless display and runs the demo's start-up from the display textures to the
+// music (without the dialog and the 2 s pause): the asset set-up row by row, `step(done, total)`
+// after each, the black frame, `running`, and the music started with the sound stream in manual
+// mode. False with a reason when no context of that size and kind can be made.
+bool capture_start(const Captureoptions& options, const std::function<void(int, int)>& step,
+                   std::string* error);
+void capture_stop();
+
+// The band-start milliseconds (filled by capture_start), and the end of the track in ms.
+extern int32_t capturebandms[CAPTURE_BANDCOUNT];
+extern int32_t captureendms;
+
+// A picture read back: RGBA, rows bottom first (GL's order), with the frame's place.
+using Framesink = std::function<void(const uint8_t* rgba, int64_t index, int32_t ms)>;
+
+// Draws the demo's frame at `ms` after any band-start frames not drawn yet, and starts reading
+// it back. Reads are finished a few frames later, in order, and handed to `sink` (the memory is
+// valid only during the call).
+void capture_frame(int32_t ms, int64_t index, const Framesink& sink);
+void capture_finish(const Framesink& sink);  // hands over every frame still being read
+// Draws a frame and throws it away: the band-start frames, and rendering alone in benchmarks.
+void capture_discardframe(int32_t ms);
+int capture_width();
+int capture_height();
+
+// ---- pictures (pictures.cpp) --------------------------------------------------------------------
+
+// Writes RGBA rows bottom first as an RGB PNG (top row first in the file). `fast` trades size
+// for speed (sequences). False with a reason.
+bool capture_writepng(const std::string& path, const uint8_t* rgba, int width, int height,
+                      bool fast, std::string* error);
+
+// A storyboard sheet: cells in rows of CAPTURE_SHEETCOLUMNS, each a frame with a label under it.
+constexpr int CAPTURE_SHEETCOLUMNS = 6;  // two bands a row: start, middle, end of each
+struct Storyboard {
+  int cellwidth = 0, cellheight = 0, cells = 0;
+  int scale = 1;  // pixels per dot of the label font
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+};
+void capture_sheetinit(Storyboard* sheet, int cellwidth, int cellheight, int cells);
+// Puts frame `cell` (RGBA rows bottom first) in its place with its label under it.
+void capture_sheetput(Storyboard* sheet, int cell, const uint8_t* rgba, const std::string& label);
+bool capture_sheetwrite(const Storyboard& sheet, const std::string& path, std::string* error);
+// The storyboard's instants: start, middle and end of every band, in timeline order.
+std::vector<int32_t> capture_sheettimes();
+
+// ---- video (video.cpp) ---------------------------------------------------------------------------
+
+struct Videojob {
+  std::string path;  // where the file is written (the partial name)
+  std::string name;  // the output's own name, for messages
+  bool matroska = false;  // Matroska with the Vorbis packets copied; else MP4 with AAC
+  int width = 0, height = 0, fps = 60, quality = 18;
+  std::string preset;
+  double startseconds = 0;  // the track time of the first frame
+  int64_t frames = 0;
+};
+
+// Opens the encoder and the file and writes its header. False with a reason.
+bool capture_videoopen(const Videojob& job, std::string* error);
+// Encodes the next frame (RGBA rows bottom first) with the soundtrack up to its time.
+bool capture_videoframe(const uint8_t* rgba, std::string* error);
+// The last frames and the rest of the soundtrack, then the file's index. False with a reason.
+bool capture_videoclose(std::string* error);
+void capture_videofree();  // releases everything, whether closed or not
+
+// ---- outputs (output.cpp) -----------------------------------------------------------------------
+
+// Files are written under a partial name and renamed when whole; every file and folder the run
+// made is removed again if the run fails, so nothing half-written stays under an output's name.
+std::string capture_partialname(const std::string& path);  // path + ".part"
+void capture_ownfile(const std::string& path);     // removed if the run fails
+void capture_ownfolder(const std::string& path);   // removed if the run fails and it is empty
+// Renames an owned file (the new name is owned in its place). False with a reason.
+bool capture_rename(const std::string& from, const std::string& to, std::string* error);
+void capture_keepfiles();  // the run succeeded: nothing is removed
+void capture_cleanup();    // the run failed: removes what it made
+
+// The output thread: frames are copied into a small pool and handed to `work` in order, on a
+// thread of its own. The first failure stops the work; capture_outputend reports it.
+void capture_outputbegin(size_t framebytes,
+                         const std::function<bool(const uint8_t* rgba, int64_t index,
+                                                  std::string* error)>& work);
+bool capture_outputput(const uint8_t* rgba, int64_t index);  // waits for room; false after a failure
+bool capture_outputend(std::string* error);  // waits until every frame is written
+
+// ---- runs (run.cpp) --------------------------------------------------------------------------------
+
+extern volatile std::sig_atomic_t captureinterrupted;  // set by SIGINT and SIGTERM
+void capture_checkinterrupt();  // an interrupted run fails here
+void capture_precalcstep(int done, int total);  // the progress line of the precalc
+// One picture of the instant `at`, written to `path`.
+void capture_still(const Capturetime& at, const std::string& path);
+// The storyboard sheet, written to `path`.
+void capture_storyboard(const std::string& path);
+// Frames 0 .. frames - 1 from `start`, to the open video and/or a PNG sequence in `framesdir`;
+// the video is closed (not renamed) at the end.
+void capture_range(const Capturetime& start, int fps, int64_t frames, bool video, const std::string& framesdir);
+
+// ---- progress (progress.cpp) -------------------------------------------------------------------------
+
+// One line on standard error, redrawn in place on a terminal, else a plain line a second.
+void capture_progressbegin(const char* what, int64_t total, bool frames);  // frames: show fps
+void capture_progress(int64_t done);
+void capture_progressend();
+void capture_progressbreak();  // ends a line redrawn in place, before another message
+
+// ---- failure ------------------------------------------------------------------------------------------
+
+[[noreturn]] void capture_fail(const std::string& reason);  // one line, clean-up, status 1

@@ -1,0 +1,155 @@
+// Outputs: files that stay only when the run succeeds, the output thread that writes frames
+// while the next ones are drawn, and the one way a run fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "tools/capture/capture.h"
+
+namespace {
+
+// ---- files a failed run removes ----------------------------------------------------------------
+
+std::mutex filelock;
+std::vector<std::string> ownedfiles;
+std::vector<std::string> ownedfolders;
+
+// ---- the output thread -----------------------------------------------------------------------------
+
+constexpr int POOL = 4;  // frames waiting for the output thread at most
+
+struct Output {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::vector<uint8_t>> buffers;
+  std::deque<int> full, free;
+  std::deque<int64_t> indices;  // of the full buffers
+  std::function<bool(const uint8_t*, int64_t, std::string*)> work;
+  bool ending = false, failed = false;
+  std::string error;
+  std::thread thread;
+  size_t bytes = 0;
+};
+Output output;
+
+void outputloop() {
+  for (;;) {
+    int buffer;
+    int64_t index;
+    {
+      std::unique_lock<std::mutex> hold(output.lock);
+      output.changed.wait(hold, [] { return !output.full.empty() || output.ending; });
+      if (output.full.empty()) return;
+      buffer = output.full.front();
+      index = output.indices.front();
+      output.full.pop_front();
+      output.indices.pop_front();
+    }
+    std::string error;
+    const bool done = output.work(output.buffers[buffer].data(), index, &error);
+    std::lock_guard<std::mutex> hold(output.lock);
+    output.free.push_back(buffer);
+    if (!done && !output.failed) {
+      output.failed = true;
+      output.error = error;
+    }
+    output.changed.notify_all();
+    if (output.failed) return;
+  }
+}
+
+}  // namespace
+
+std::string capture_partialname(const std::string& path) { return path + ".part"; }
+
+void capture_ownfile(const std::string& path) {
+  std::lock_guard<std::mutex> hold(filelock);
+  ownedfiles.push_back(path);
+}
+
+void capture_ownfolder(const std::string& path) {
+  std::lock_guard<std::mutex> hold(filelock);
+  ownedfolders.push_back(path);
+}
+
+bool capture_rename(const std::string& from, const std::string& to, std::string* error) {
+  std::lock_guard<std::mutex> hold(filelock);
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    *error = "cannot write " + to + ": " + std::strerror(errno);
+    return false;
+  }
+  for (std::string& owned : ownedfiles)
+    if (owned == from) owned = to;
+  return true;
+}
+
+void capture_keepfiles() {
+  std::lock_guard<std::mutex> hold(filelock);
+  ownedfiles.clear();
+  ownedfolders.clear();
+}
+
+void capture_cleanup() {
+  std::lock_guard<std::mutex> hold(filelock);
+  for (const std::string& path : ownedfiles) unlink(path.c_str());
+  for (const std::string& path : ownedfolders) rmdir(path.c_str());  // only if empty
+  ownedfiles.clear();
+  ownedfolders.clear();
+}
+
+void capture_fail(const std::string& reason) {
+  capture_progressbreak();
+  std::fprintf(stderr, "ondrisk-capture: %s\n", reason.c_str());
+  capture_cleanup();
+  std::fflush(nullptr);
+  std::_Exit(1);  // the output thread may be running: end without unwinding
+}
+
+void capture_outputbegin(size_t framebytes,
+                         const std::function<bool(const uint8_t*, int64_t, std::string*)>& work) {
+  output.work = work;
+  output.bytes = framebytes;
+  output.buffers.assign(POOL, std::vector<uint8_t>(framebytes));
+  output.full.clear();
+  output.indices.clear();
+  output.free.clear();
+  for (int i = 0; i < POOL; i++) output.free.push_back(i);
+  output.ending = output.failed = false;
+  output.error.clear();
+  output.thread = std::thread(outputloop);
+}
+
+bool capture_outputput(const uint8_t* rgba, int64_t index) {
+  int buffer;
+  {
+    std::unique_lock<std::mutex> hold(output.lock);
+    output.changed.wait(hold, [] { return !output.free.empty() || output.failed; });
+    if (output.failed) return false;
+    buffer = output.free.front();
+    output.free.pop_front();
+  }
+  std::memcpy(output.buffers[buffer].data(), rgba, output.bytes);
+  std::lock_guard<std::mutex> hold(output.lock);
+  output.full.push_back(buffer);
+  output.indices.push_back(index);
+  output.changed.notify_all();
+  return true;
+}
+
+bool capture_outputend(std::string* error) {
+  {
+    std::lock_guard<std::mutex> hold(output.lock);
+    output.ending = true;
+    output.changed.notify_all();
+  }
+  if (output.thread.joinable()) output.thread.join();
+  if (output.failed) *error = output.error;
+  return !output.failed;
+}

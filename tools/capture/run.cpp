@@ -1,0 +1,101 @@
+// The three kinds of run, once the demo has started: a still, a storyboard, a range of frames
+// written by the output thread. Failures end the run through capture_fail.
+#include <cmath>
+#include <cstdio>
+
+#include "tools/capture/capture.h"
+
+volatile std::sig_atomic_t captureinterrupted = 0;
+
+namespace {
+
+std::string framename(const std::string& dir, int64_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06lld.png", (long long)index);
+  return dir + "/" + name;
+}
+
+// Writes one frame of a sequence under its partial name, then gives it its own.
+bool writesequenceframe(const std::string& dir, const uint8_t* rgba, int64_t index, std::string* error) {
+  const std::string path = framename(dir, index);
+  const std::string partial = capture_partialname(path);
+  capture_ownfile(partial);
+  return capture_writepng(partial, rgba, capture_width(), capture_height(), true, error) &&
+         capture_rename(partial, path, error);
+}
+
+}  // namespace
+
+void capture_checkinterrupt() {
+  if (captureinterrupted) capture_fail("interrupted: nothing was written");
+}
+
+void capture_precalcstep(int done, int total) {
+  if (done == 1) capture_progressbegin("precalc", total, false);
+  capture_progress(done);
+  if (done == total) capture_progressend();
+  capture_checkinterrupt();
+}
+
+void capture_still(const Capturetime& at, const std::string& path) {
+  std::string error;
+  bool written = false;
+  const Framesink sink = [&](const uint8_t* rgba, int64_t, int32_t) {
+    written = capture_writepng(path, rgba, capture_width(), capture_height(), false, &error);
+  };
+  capture_frame(capture_timems(at), 0, sink);
+  capture_finish(sink);
+  if (!written) capture_fail(error);
+}
+
+void capture_storyboard(const std::string& path) {
+  const std::vector<int32_t> times = capture_sheettimes();
+  std::vector<std::string> labels;
+  for (int32_t ms : times) {
+    // Truncated, not rounded: the last frame of a band never reads as the next band's start.
+    char label[64];
+    std::snprintf(label, sizeof label, "%.3f  (%.3f s)", std::floor(double(capture_clockat(ms)) * 1000) / 1000,
+                  ms / 1000.0);
+    labels.push_back(label);
+  }
+  Storyboard sheet;
+  capture_sheetinit(&sheet, capture_width(), capture_height(), int(times.size()));
+  const Framesink sink = [&](const uint8_t* rgba, int64_t index, int32_t) {
+    capture_sheetput(&sheet, int(index), rgba, labels[size_t(index)]);
+  };
+  capture_progressbegin("storyboard frame", int64_t(times.size()), true);
+  for (size_t i = 0; i < times.size(); i++) {
+    capture_frame(times[i], int64_t(i), sink);
+    capture_progress(int64_t(i) + 1);
+    capture_checkinterrupt();
+  }
+  capture_finish(sink);
+  capture_progressend();
+  std::string error;
+  if (!capture_sheetwrite(sheet, path, &error)) capture_fail(error);
+}
+
+void capture_range(const Capturetime& start, int fps, int64_t frames, bool video, const std::string& framesdir) {
+  const bool sequence = !framesdir.empty();
+  capture_outputbegin(size_t(capture_width()) * capture_height() * 4,
+                      [&](const uint8_t* rgba, int64_t index, std::string* error) {
+                        if (video && !capture_videoframe(rgba, error)) return false;
+                        if (sequence && !writesequenceframe(framesdir, rgba, index, error)) return false;
+                        return true;
+                      });
+  bool stopped = false;  // the output thread failed: its reason comes from capture_outputend
+  const Framesink sink = [&](const uint8_t* rgba, int64_t index, int32_t) {
+    if (!stopped && !capture_outputput(rgba, index)) stopped = true;
+  };
+  capture_progressbegin("frame", frames, true);
+  for (int64_t n = 0; n < frames && !stopped; n++) {
+    capture_frame(capture_framems(start, n, fps), n, sink);
+    capture_progress(n + 1);
+    capture_checkinterrupt();
+  }
+  capture_finish(sink);
+  std::string error;
+  if (!capture_outputend(&error)) capture_fail(error);
+  capture_progressend();
+  if (video && !capture_videoclose(&error)) capture_fail(error);
+}

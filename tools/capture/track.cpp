@@ -1,0 +1,155 @@
+// The soundtrack: the Ogg Vorbis track read from the package by the demo's own loader, and
+// demuxed from memory by libavformat for the video's audio (copied or decoded).
+//
+// The packets' times are counted here, in samples, from the packets themselves: a Vorbis packet
+// gives a quarter of its block and a quarter of the one before (the first packet of the stream
+// gives nothing), as libvorbis decodes it. The Ogg demuxer's own timestamps stray by a few
+// hundred samples at some page starts where the block size changes; counted, every packet sits
+// where the demo's player hears it.
+extern "C" {
+#include <libavcodec/vorbis_parser.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/package.h"
+#include "tools/capture/capture.h"
+
+struct Trackreader {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  size_t offset = 0;  // in the track's bytes
+  int stream = -1;
+  AVPacket* packet = nullptr;
+  AVVorbisParseContext* parser = nullptr;  // block sizes of the packets
+  int64_t position = -1;  // the sample the next packet's output starts at; -1 before the first
+};
+
+namespace {
+
+constexpr int IOBUFFER = 65536;
+
+const uint8_t* trackdata = nullptr;
+size_t tracksize = 0;
+double tracklength = 0;
+int trackrate = 0;
+
+int readmemory(void* opaque, uint8_t* out, int size) {
+  Trackreader* r = static_cast<Trackreader*>(opaque);
+  size_t n = std::min(size_t(size), tracksize - r->offset);
+  if (n == 0) return AVERROR_EOF;
+  std::memcpy(out, trackdata + r->offset, n);
+  r->offset += n;
+  return int(n);
+}
+
+int64_t seekmemory(void* opaque, int64_t offset, int whence) {
+  Trackreader* r = static_cast<Trackreader*>(opaque);
+  if (whence == AVSEEK_SIZE) return int64_t(tracksize);
+  int64_t base = (whence & 3) == SEEK_CUR ? int64_t(r->offset) : (whence & 3) == SEEK_END ? int64_t(tracksize) : 0;
+  int64_t target = base + offset;
+  if (target < 0 || target > int64_t(tracksize)) return AVERROR(EINVAL);
+  r->offset = size_t(target);
+  return target;
+}
+
+std::string averror(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+bool capture_trackopen(std::string* error) {
+  trackdata = static_cast<const uint8_t*>(vaneFileload(CAPTURE_TRACK));
+  tracksize = vaneFilesize(CAPTURE_TRACK);
+  Trackreader* reader = capture_trackreader(error);
+  if (!reader) return false;
+  trackrate = capture_trackparameters(reader)->sample_rate;
+  // The length as the packets count it (the same count that places them).
+  int64_t end = 0;
+  while (AVPacket* p = capture_trackpacket(reader)) end = p->pts + p->duration;
+  tracklength = double(end) / trackrate;
+  capture_trackclose(reader);
+  if (tracklength <= 0 || trackrate <= 0) {
+    *error = std::string(CAPTURE_TRACK) + " in the package has no length";
+    return false;
+  }
+  return true;
+}
+
+double capture_tracklength() { return tracklength; }
+int capture_trackrate() { return trackrate; }
+
+Trackreader* capture_trackreader(std::string* error) {
+  Trackreader* r = new Trackreader;
+  uint8_t* buffer = static_cast<uint8_t*>(av_malloc(IOBUFFER));
+  r->io = avio_alloc_context(buffer, IOBUFFER, 0, r, readmemory, nullptr, seekmemory);
+  r->format = avformat_alloc_context();
+  r->format->pb = r->io;
+  r->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  int code = avformat_open_input(&r->format, nullptr, av_find_input_format("ogg"), nullptr);
+  if (code >= 0) code = avformat_find_stream_info(r->format, nullptr);
+  if (code >= 0) code = av_find_best_stream(r->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (code < 0) {
+    *error = std::string("cannot read ") + CAPTURE_TRACK + " from the package: " + averror(code);
+    capture_trackclose(r);
+    return nullptr;
+  }
+  r->stream = code;
+  // The stream's time base is one sample: positions and durations are counted in samples.
+  AVStream* stream = r->format->streams[r->stream];
+  if (stream->time_base.num != 1 || stream->time_base.den != stream->codecpar->sample_rate) {
+    *error = std::string(CAPTURE_TRACK) + " does not count its time in samples";
+    capture_trackclose(r);
+    return nullptr;
+  }
+  if (stream->codecpar->codec_id != AV_CODEC_ID_VORBIS ||
+      !(r->parser = av_vorbis_parse_init(stream->codecpar->extradata, stream->codecpar->extradata_size))) {
+    *error = std::string(CAPTURE_TRACK) + " is not an Ogg Vorbis track";
+    capture_trackclose(r);
+    return nullptr;
+  }
+  r->packet = av_packet_alloc();
+  return r;
+}
+
+const AVCodecParameters* capture_trackparameters(Trackreader* r) {
+  return r->format->streams[r->stream]->codecpar;
+}
+
+AVPacket* capture_trackpacket(Trackreader* r) {
+  for (;;) {
+    av_packet_unref(r->packet);
+    if (av_read_frame(r->format, r->packet) < 0) return nullptr;
+    if (r->packet->stream_index != r->stream) continue;
+    const int samples = av_vorbis_parse_frame(r->parser, r->packet->data, r->packet->size);
+    AVPacket* p = r->packet;
+    av_packet_free_side_data(p);  // the demuxer's trimming, in its own times
+    if (r->position < 0) {
+      r->position = 0;  // the stream's first packet only starts the overlap
+      p->duration = 0;
+    } else {
+      p->duration = samples;
+    }
+    p->pts = p->dts = r->position;
+    r->position += p->duration;
+    return p;
+  }
+}
+
+void capture_trackclose(Trackreader* r) {
+  if (!r) return;
+  av_packet_free(&r->packet);
+  av_vorbis_parse_free(&r->parser);
+  if (r->format) avformat_close_input(&r->format);
+  if (r->io) {
+    av_freep(&r->io->buffer);
+    avio_context_free(&r->io);
+  }
+  delete r;
+}

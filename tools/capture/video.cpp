@@ -1,0 +1,455 @@
+// Video: frames encoded to H.264 (libx264, yuv420p, BT.709) with the soundtrack cut to the
+// captured range, through the ffmpeg libraries. In Matroska the track's Vorbis packets are copied
+// as they are; in MP4 the track is decoded and encoded to AAC. Runs on the output thread.
+//
+// Time: frame n lies at n / fps in the file and shows the track at start + n / fps; the audio at
+// file time x is the track at start + x. The copied packets keep their own boundaries: a Vorbis
+// decoder gives no samples for the first packet it is handed, so the stream begins with one
+// packet more, at a negative time, and what is heard begins at the packet boundary nearest the
+// range's start; the last packet's samples past the end are marked to be discarded. The AAC
+// stream is cut to the sample and padded with silence where the track ends before the range.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "tools/capture/capture.h"
+
+namespace {
+
+constexpr int64_t AAC_BITRATE = 256000;
+
+struct Video {
+  Videojob job;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* encoder = nullptr;
+  AVStream* stream = nullptr;
+  SwsContext* scaler = nullptr;
+  AVFrame* picture = nullptr;
+  AVPacket* packet = nullptr;
+  int64_t nextframe = 0;
+  bool headerwritten = false;
+
+  // The soundtrack: the range [first, last) in track samples.
+  int rate = 0;
+  int64_t first = 0, last = 0;
+  AVStream* audio = nullptr;
+  Trackreader* track = nullptr;
+  int preroll = 1;              // packets held back before the range: 1 to copy, 2 to decode
+  std::deque<AVPacket*> held;   // the last packets before the range, oldest first
+  bool started = false;         // the first packet that reaches into the range has been read
+  AVPacket* peeked = nullptr;   // the next packet, read but not taken
+  bool havepeeked = false;
+  bool trackdone = false;       // the track has no more packets
+
+  // MP4: the decoded track and the AAC encoder.
+  AVCodecContext* decoder = nullptr;
+  AVCodecContext* aac = nullptr;
+  AVFrame* decoded = nullptr;
+  AVFrame* chunk = nullptr;
+  SwrContext* converter = nullptr;
+  AVAudioFifo* fifo = nullptr;
+  int64_t decodednext = 0;   // the track sample the next decoded frame should start at
+  int64_t queued = 0;        // samples of the range put into the fifo (or padded)
+  int64_t encoded = 0;       // samples handed to the AAC encoder
+};
+Video v;
+
+std::string averror(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+bool failed(int code, const std::string& what, std::string* error) {
+  if (code >= 0) return false;
+  *error = what + ": " + averror(code);
+  return true;
+}
+
+bool writepacket(AVPacket* packet, AVRational from, AVStream* stream, std::string* error) {
+  av_packet_rescale_ts(packet, from, stream->time_base);
+  packet->stream_index = stream->index;
+  int code = av_interleaved_write_frame(v.format, packet);
+  return !failed(code, "cannot write " + v.job.name, error);
+}
+
+// ---- the track's packets the range needs -----------------------------------------------------------
+
+// The next packet the range needs, not yet taken; null when there are no more. These are the
+// packets held back just before the range (for the decoder to start on), then every packet
+// whose samples reach into the range.
+AVPacket* peekpacket() {
+  while (!v.started) {
+    AVPacket* p = capture_trackpacket(v.track);
+    if (!p) {  // the range starts after the track's end
+      v.started = v.trackdone = true;
+      for (AVPacket*& h : v.held) av_packet_free(&h);
+      v.held.clear();
+      return nullptr;
+    }
+    // Decoded, the range needs every packet with samples in it. Copied, a Vorbis decoder gives
+    // nothing for the first packet it is handed, so the audible stream begins at the packet
+    // boundary nearest the range's start: within half a packet (12 ms) of the first picture.
+    const int64_t reach = v.job.matroska ? p->duration / 2 : p->duration;
+    if (p->pts + reach <= v.first) {
+      v.held.push_back(av_packet_clone(p));
+      if (int(v.held.size()) > v.preroll) {
+        av_packet_free(&v.held.front());
+        v.held.pop_front();
+      }
+      continue;
+    }
+    av_packet_ref(v.peeked, p);
+    v.havepeeked = v.started = true;
+  }
+  if (!v.held.empty()) return v.held.front();
+  if (!v.havepeeked) {
+    AVPacket* p = v.trackdone ? nullptr : capture_trackpacket(v.track);
+    if (!p) {
+      v.trackdone = true;
+      return nullptr;
+    }
+    av_packet_ref(v.peeked, p);
+    v.havepeeked = true;
+  }
+  return v.peeked->pts < v.last ? v.peeked : nullptr;
+}
+
+// Takes the packet peekpacket returned into `out`.
+void takepacket(AVPacket* out) {
+  if (!v.held.empty()) {
+    av_packet_move_ref(out, v.held.front());
+    av_packet_free(&v.held.front());
+    v.held.pop_front();
+  } else {
+    av_packet_move_ref(out, v.peeked);
+    v.havepeeked = false;
+  }
+}
+
+// ---- Matroska: the packets copied ----------------------------------------------------------------
+
+// Copies the packets whose samples start before `until` (a track sample).
+bool copyaudio(int64_t until, std::string* error) {
+  while (AVPacket* next = peekpacket()) {
+    if (next->pts >= until) break;
+    takepacket(v.packet);
+    const int64_t end = v.packet->pts + v.packet->duration;
+    if (end > v.last) {
+      // The samples past the range's end are to be dropped by the decoder.
+      if (uint8_t* skip = av_packet_new_side_data(v.packet, AV_PKT_DATA_SKIP_SAMPLES, 10)) {
+        std::memset(skip, 0, 10);
+        AV_WL32(skip + 4, uint32_t(end - v.last));
+      }
+    }
+    v.packet->pts -= v.first;
+    v.packet->dts = v.packet->pts;
+    if (!writepacket(v.packet, AVRational{1, v.rate}, v.audio, error)) return false;
+  }
+  return true;
+}
+
+// ---- MP4: the track decoded and encoded to AAC ------------------------------------------------------
+
+bool drainaac(std::string* error) {
+  for (;;) {
+    int code = avcodec_receive_packet(v.aac, v.packet);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (failed(code, "the AAC encoder failed", error)) return false;
+    if (!writepacket(v.packet, v.aac->time_base, v.audio, error)) return false;
+  }
+}
+
+// Hands the fifo's samples to the encoder in frames of its size (the last one may be short).
+bool encodefifo(bool all, std::string* error) {
+  const int size = v.aac->frame_size;
+  while (av_audio_fifo_size(v.fifo) >= size || (all && av_audio_fifo_size(v.fifo) > 0)) {
+    const int n = std::min(size, av_audio_fifo_size(v.fifo));
+    av_frame_unref(v.chunk);
+    v.chunk->nb_samples = n;
+    v.chunk->format = v.aac->sample_fmt;
+    v.chunk->sample_rate = v.aac->sample_rate;
+    av_channel_layout_copy(&v.chunk->ch_layout, &v.aac->ch_layout);
+    if (failed(av_frame_get_buffer(v.chunk, 0), "out of memory", error)) return false;
+    av_audio_fifo_read(v.fifo, reinterpret_cast<void**>(v.chunk->data), n);
+    v.chunk->pts = v.encoded;
+    v.encoded += n;
+    if (failed(avcodec_send_frame(v.aac, v.chunk), "the AAC encoder failed", error)) return false;
+    if (!drainaac(error)) return false;
+  }
+  return true;
+}
+
+// Puts the decoded frame's samples that lie in the range into the fifo, in the encoder's format.
+bool queuedecoded(std::string* error) {
+  const int64_t start = v.decoded->pts != AV_NOPTS_VALUE ? v.decoded->pts : v.decodednext;
+  const int64_t count = v.decoded->nb_samples;
+  v.decodednext = start + count;
+  const int64_t from = std::max(start, v.first + v.queued), to = std::min(start + count, v.last);
+  if (to <= from) return true;
+  const int n = int(to - from);
+  const AVSampleFormat format = AVSampleFormat(v.decoded->format);
+  const int channels = v.decoded->ch_layout.nb_channels;
+  const int bytes = av_get_bytes_per_sample(format);
+  std::vector<const uint8_t*> in;
+  if (av_sample_fmt_is_planar(format)) {
+    for (int c = 0; c < channels; c++) in.push_back(v.decoded->extended_data[c] + (from - start) * bytes);
+  } else {
+    in.push_back(v.decoded->extended_data[0] + (from - start) * bytes * channels);
+  }
+  uint8_t** out = nullptr;
+  if (av_samples_alloc_array_and_samples(&out, nullptr, v.aac->ch_layout.nb_channels, n, v.aac->sample_fmt, 0) < 0) {
+    *error = "out of memory";
+    return false;
+  }
+  const int got = swr_convert(v.converter, out, n, in.data(), n);
+  const bool done = got >= 0 && av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(out), got) >= 0;
+  av_freep(&out[0]);
+  av_freep(&out);
+  if (!done) {
+    *error = "cannot convert the track's samples for the AAC encoder";
+    return false;
+  }
+  v.queued += got;
+  return true;
+}
+
+// Puts `count` samples of silence into the fifo: where the track ends before the range does.
+bool queuesilence(int64_t count, std::string* error) {
+  AVFrame* silence = av_frame_alloc();
+  silence->nb_samples = int(count);
+  silence->format = v.aac->sample_fmt;
+  av_channel_layout_copy(&silence->ch_layout, &v.aac->ch_layout);
+  bool done = av_frame_get_buffer(silence, 0) >= 0;
+  if (done) {
+    av_samples_set_silence(silence->extended_data, 0, int(count), silence->ch_layout.nb_channels,
+                           AVSampleFormat(silence->format));
+    done = av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(silence->extended_data), int(count)) >= 0;
+  }
+  av_frame_free(&silence);
+  if (!done) *error = "out of memory";
+  v.queued += count;
+  return done;
+}
+
+// Encodes the range's audio up to `until` (a track sample).
+bool encodeaudio(int64_t until, std::string* error) {
+  until = std::min(until, v.last);
+  while (v.first + v.queued < until) {
+    if (!peekpacket()) {
+      if (!queuesilence(v.last - (v.first + v.queued), error)) return false;
+      break;
+    }
+    takepacket(v.packet);
+    int code = avcodec_send_packet(v.decoder, v.packet);
+    av_packet_unref(v.packet);
+    if (failed(code, "cannot decode the track", error)) return false;
+    for (;;) {
+      code = avcodec_receive_frame(v.decoder, v.decoded);
+      if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
+      if (failed(code, "cannot decode the track", error)) return false;
+      const bool queued = queuedecoded(error);
+      av_frame_unref(v.decoded);
+      if (!queued) return false;
+    }
+  }
+  return encodefifo(false, error);
+}
+
+bool audioupto(int64_t until, std::string* error) {
+  return v.job.matroska ? copyaudio(until, error) : encodeaudio(until, error);
+}
+
+// ---- opening ----------------------------------------------------------------------------------------
+
+bool openaudio(std::string* error) {
+  v.track = capture_trackreader(error);
+  if (!v.track) return false;
+  const AVCodecParameters* track = capture_trackparameters(v.track);
+  v.rate = track->sample_rate;
+  v.first = std::llround(v.job.startseconds * v.rate);
+  v.last = v.first + (v.job.frames * v.rate + v.job.fps / 2) / v.job.fps;
+  v.peeked = av_packet_alloc();
+  v.preroll = v.job.matroska ? 1 : 2;
+  v.audio = avformat_new_stream(v.format, nullptr);
+  if (v.job.matroska) {
+    avcodec_parameters_copy(v.audio->codecpar, track);
+    v.audio->codecpar->codec_tag = 0;
+    v.audio->time_base = AVRational{1, v.rate};
+    return true;
+  }
+  const AVCodec* decoder = avcodec_find_decoder(track->codec_id);
+  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  if (!decoder || !encoder) {
+    *error = std::string(decoder ? "this ffmpeg has no AAC encoder" : "this ffmpeg cannot decode the track");
+    return false;
+  }
+  v.decoder = avcodec_alloc_context3(decoder);
+  avcodec_parameters_to_context(v.decoder, track);
+  v.decoder->pkt_timebase = AVRational{1, v.rate};
+  if (failed(avcodec_open2(v.decoder, decoder, nullptr), "cannot open the track's decoder", error)) return false;
+  v.aac = avcodec_alloc_context3(encoder);
+  v.aac->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  v.aac->sample_rate = v.rate;
+  av_channel_layout_copy(&v.aac->ch_layout, &track->ch_layout);
+  v.aac->bit_rate = AAC_BITRATE;
+  v.aac->time_base = AVRational{1, v.rate};
+  if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.aac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (failed(avcodec_open2(v.aac, encoder, nullptr), "cannot open the AAC encoder", error)) return false;
+  // The same rate: the converter only changes the sample format, without delay.
+  if (swr_alloc_set_opts2(&v.converter, &v.aac->ch_layout, v.aac->sample_fmt, v.rate, &v.decoder->ch_layout,
+                          v.decoder->sample_fmt, v.rate, 0, nullptr) < 0 ||
+      swr_init(v.converter) < 0) {
+    *error = "cannot convert the track's samples for the AAC encoder";
+    return false;
+  }
+  avcodec_parameters_from_context(v.audio->codecpar, v.aac);
+  v.audio->time_base = v.aac->time_base;
+  v.decoded = av_frame_alloc();
+  v.chunk = av_frame_alloc();
+  v.fifo = av_audio_fifo_alloc(v.aac->sample_fmt, v.aac->ch_layout.nb_channels, v.aac->frame_size * 4);
+  return true;
+}
+
+bool openvideo(std::string* error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec) {
+    *error = "this ffmpeg has no H.264 encoder (libx264)";
+    return false;
+  }
+  v.encoder = avcodec_alloc_context3(codec);
+  v.encoder->width = v.job.width;
+  v.encoder->height = v.job.height;
+  v.encoder->time_base = AVRational{1, v.job.fps};
+  v.encoder->framerate = AVRational{v.job.fps, 1};
+  v.encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+  v.encoder->color_range = AVCOL_RANGE_MPEG;
+  v.encoder->colorspace = AVCOL_SPC_BT709;
+  v.encoder->color_primaries = AVCOL_PRI_BT709;
+  v.encoder->color_trc = AVCOL_TRC_BT709;
+  if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "preset", v.job.preset.c_str(), 0);
+  av_dict_set(&options, "crf", std::to_string(v.job.quality).c_str(), 0);
+  int code = avcodec_open2(v.encoder, codec, &options);
+  av_dict_free(&options);
+  if (failed(code, "cannot open the H.264 encoder (libx264, preset " + v.job.preset + ")", error)) return false;
+  v.stream = avformat_new_stream(v.format, nullptr);
+  avcodec_parameters_from_context(v.stream->codecpar, v.encoder);
+  v.stream->time_base = v.encoder->time_base;
+  v.stream->avg_frame_rate = v.encoder->framerate;
+  v.stream->r_frame_rate = v.encoder->framerate;
+
+  v.picture = av_frame_alloc();
+  v.picture->format = AV_PIX_FMT_YUV420P;
+  v.picture->width = v.job.width;
+  v.picture->height = v.job.height;
+  if (failed(av_frame_get_buffer(v.picture, 0), "out of memory", error)) return false;
+  v.scaler = sws_getContext(v.job.width, v.job.height, AV_PIX_FMT_RGBA, v.job.width, v.job.height,
+                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!v.scaler) {
+    *error = "cannot convert RGBA to yuv420p";
+    return false;
+  }
+  // Full-range RGB to limited-range BT.709, as the stream is tagged.
+  sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+  return true;
+}
+
+bool drainvideo(std::string* error) {
+  for (;;) {
+    int code = avcodec_receive_packet(v.encoder, v.packet);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (failed(code, "the H.264 encoder failed", error)) return false;
+    if (!writepacket(v.packet, v.encoder->time_base, v.stream, error)) return false;
+  }
+}
+
+}  // namespace
+
+bool capture_videoopen(const Videojob& job, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);
+  v = Video{};
+  v.job = job;
+  const AVOutputFormat* kind = av_guess_format(job.matroska ? "matroska" : "mp4", nullptr, nullptr);
+  if (failed(avformat_alloc_output_context2(&v.format, kind, nullptr, job.path.c_str()),
+             "cannot write " + job.name, error))
+    return false;
+  v.packet = av_packet_alloc();
+  if (!openvideo(error) || !openaudio(error)) return false;
+  if (failed(avio_open(&v.format->pb, job.path.c_str(), AVIO_FLAG_WRITE), "cannot write " + job.name, error))
+    return false;
+  AVDictionary* options = nullptr;
+  if (!job.matroska) av_dict_set(&options, "movflags", "+faststart", 0);
+  // The copied audio begins before the first picture; the file's times are kept as they are.
+  v.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+  int code = avformat_write_header(v.format, &options);
+  av_dict_free(&options);
+  if (failed(code, "cannot write " + job.name, error)) return false;
+  v.headerwritten = true;
+  return true;
+}
+
+bool capture_videoframe(const uint8_t* rgba, std::string* error) {
+  if (failed(av_frame_make_writable(v.picture), "out of memory", error)) return false;
+  // GL's rows come bottom first: start at the last one and step backwards.
+  const int stride = v.job.width * 4;
+  const uint8_t* source[1] = {rgba + size_t(v.job.height - 1) * stride};
+  const int sourcestride[1] = {-stride};
+  sws_scale(v.scaler, source, sourcestride, 0, v.job.height, v.picture->data, v.picture->linesize);
+  v.picture->pts = v.nextframe++;
+  if (failed(avcodec_send_frame(v.encoder, v.picture), "the H.264 encoder failed", error)) return false;
+  if (!drainvideo(error)) return false;
+  // The soundtrack up to the end of this frame.
+  return audioupto(v.first + (v.nextframe * v.rate + v.job.fps / 2) / v.job.fps, error);
+}
+
+bool capture_videoclose(std::string* error) {
+  if (failed(avcodec_send_frame(v.encoder, nullptr), "the H.264 encoder failed", error)) return false;
+  if (!drainvideo(error)) return false;
+  if (!audioupto(v.last, error)) return false;
+  if (v.aac) {
+    if (!encodefifo(true, error)) return false;
+    if (failed(avcodec_send_frame(v.aac, nullptr), "the AAC encoder failed", error)) return false;
+    if (!drainaac(error)) return false;
+  }
+  if (failed(av_write_trailer(v.format), "cannot write " + v.job.name, error)) return false;
+  if (failed(avio_closep(&v.format->pb), "cannot write " + v.job.name, error)) return false;
+  return true;
+}
+
+void capture_videofree() {
+  if (v.format && v.format->pb) avio_closep(&v.format->pb);
+  avcodec_free_context(&v.encoder);
+  avcodec_free_context(&v.decoder);
+  avcodec_free_context(&v.aac);
+  av_frame_free(&v.picture);
+  av_frame_free(&v.decoded);
+  av_frame_free(&v.chunk);
+  av_packet_free(&v.packet);
+  av_packet_free(&v.peeked);
+  for (AVPacket*& p : v.held) av_packet_free(&p);
+  v.held.clear();
+  swr_free(&v.converter);
+  if (v.fifo) av_audio_fifo_free(v.fifo);
+  v.fifo = nullptr;
+  sws_freeContext(v.scaler);
+  v.scaler = nullptr;
+  capture_trackclose(v.track);
+  v.track = nullptr;
+  avformat_free_context(v.format);
+  v.format = nullptr;
+}
