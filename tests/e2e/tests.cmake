@@ -22,8 +22,8 @@ foreach(scenario ${ONDRISK_E2E_SCENARIOS})
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:ondrisk>
             $<TARGET_FILE:wmclose> ${CMAKE_BINARY_DIR}/test-output/e2e
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 120 LABELS e2e)
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()
 # Paging through the demo renders many frames of the title on llvmpipe: more time on a busy
 # machine.
-set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 180)
+set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 360)

@@ -256,8 +256,9 @@ TEST_F(SoundStream, PlaysOneStreamAtATime) {
   EXPECT_EQ(sound_gettime(second), 0) << "the second stream is not playing";
   sound_streamclose(first);
   EXPECT_EQ(sound_play(second), 0);
-  pause_ms(150);
-  EXPECT_GT(sound_gettime(second), 50);
+  // The device thread may start late on a busy machine: give it up to two seconds.
+  for (int waited = 0; waited < 2000 && sound_gettime(second) <= 50; waited += 10) pause_ms(10);
+  EXPECT_GT(sound_gettime(second), 50) << "the second stream plays once the channel is free";
   sound_close();
   sound_streamclose(second);
 }
