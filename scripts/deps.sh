@@ -12,6 +12,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
+  mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
 )
 
 missing=()

@@ -24,3 +24,19 @@ add_custom_command(
   COMMENT "Compiling the dialog resources"
   VERBATIM)
 target_sources(ondrisk_content PRIVATE ${gresource_c})
+
+# The program's icon for desktops, from the logo's scene, at the sizes of the hicolor theme:
+# content/icons/<size>x<size>/ondrisk.png, installed under share/icons/hicolor.
+set(ONDRISK_ICON_SIZES 16 22 24 32 48 64 128 256 CACHE INTERNAL "")
+set(ONDRISK_ICON_DIR ${ONDRISK_CONTENT_DIR}/icons CACHE INTERNAL "")
+set(icon_files "")
+foreach(size ${ONDRISK_ICON_SIZES})
+  list(APPEND icon_files ${ONDRISK_ICON_DIR}/${size}x${size}/ondrisk.png)
+endforeach()
+ondrisk_generator(
+  NAME gen_icon
+  SOURCES logo/gen_icon.cpp
+  LIBS ondrisk_imageio
+  OUTPUTS ${icon_files}
+  ARGS ${ONDRISK_ICON_DIR} ${ONDRISK_ICON_SIZES}
+  COMMENT "Drawing the icons")

@@ -28,5 +28,6 @@ add_custom_command(
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing data/ into datafile.dat"
   VERBATIM)
-add_custom_target(package ALL DEPENDS ${package_file} ${package_manifest})
+# Not "package": CMake keeps that name for CPack's target (cpack, the Debian package).
+add_custom_target(datafile ALL DEPENDS ${package_file} ${package_manifest})
 target_sources(ondrisk_content PRIVATE ${package_source})
