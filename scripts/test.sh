@@ -6,5 +6,18 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/build.sh
 cd build
-ctest --output-on-failure -j2 "$@"
+# Tests labelled "full" (the whole demo through the capture tool) take many minutes: they run only
+# when labels are chosen (-L full). A label exclusion of the caller's keeps them out as well.
+args=()
+labels=no
+while [ $# -gt 0 ]; do
+  case $1 in
+    -L | --label-regex) labels=yes; args+=("$1" "${2-}"); shift ;;
+    -LE | --label-exclude) labels=yes; args+=("$1" "(${2-})|^full\$"); shift ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+[ "$labels" = no ] && args+=(-LE '^full$')
+ctest --output-on-failure -j2 "${args[@]}"
 echo "test suite finished in $(( $(date +%s) - start )) s"

@@ -159,6 +159,11 @@ wait_black() {
 white_pixels() { convert "$1" -crop "640x1+0+$2" +repage -depth 8 txt:- | grep -c '#FFFFFF'; }
 lit_pixels() { convert "$1" -crop "640x1+0+$2" +repage -depth 8 txt:- | grep -vc -e '#000000' -e '^#'; }
 
+# The mean brightness, 0 to 1, of the 16:9 picture of a 640 x 480 capture (rows 60 to 419), and
+# whether it is black to the eye: below 1 %, where the brightest title frames average 5 to 8 %.
+picture_mean() { convert "$1" -crop 640x360+0+60 +repage -format '%[fx:mean]' info:; }
+is_dark() { awk -v m="$(picture_mean "$1")" 'BEGIN { exit !(m < 0.01) }'; }
+
 # Proves the display mode is the desktop's again: the root window keeps the screen size.
 expect_desktop_mode() {
   xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
@@ -335,41 +340,60 @@ case "$scenario" in
 
   timeline)
     # The demo plays: after the precalc and its black pause the title brightens out of the black
-    # within the first pattern (9.2 s); Page Down then moves on a pattern at a time through the
-    # bands, every capture a frame of the timeline (bands whose scenes are still to come show
-    # black and the level bars), with no error box; Esc ends.
+    # within the first pattern (9.2 s); Page Down then seeks to the start of every following
+    # pattern, one at a time, up to the last (33) before the track ends at 33.5. Every capture is
+    # a frame of the timeline in its letterbox (the bars above and below stay black), none black
+    # but those the timeline makes black (the closing title has faded out by 32), with no error
+    # box. Loop is off, so the end of the track, half a pattern (4.6 s) after the last page, ends
+    # the program.
     keys "$dialog_id" Return
     wait_window "$MS_TITLE" 30
     window=$found
     wait_black frames 15
+    # The title's brightness rises with the time from 0 at the start to 1 at pattern 1: the first
+    # frames out of the black are still too dark to tell from it, so the opening is taken once
+    # its picture is as bright as a picture must be (about a fifth of a pattern in).
     start=$SECONDS
     lit=""
     while [ $(( SECONDS - start )) -lt 14 ]; do  # the pause, the first pattern, and some slack
       shot=$(capture opening) || exit 1
-      if [ "$(brightest "$shot")" != "0" ]; then
+      if [ "$(brightest "$shot")" != "0" ] && ! is_dark "$shot"; then
         lit=$shot
         break
       fi
       sleep 0.2
     done
-    [ -n "$lit" ] || fail "the screen is still black 14 s after the pause began"
-    cp "$lit" "$outdir/$scenario-opening-lit.png"
-    shots=()
-    for page in $(seq 3 2 29); do  # two patterns on each time, up to the closing's start
-      keys "${window%% *}" Next Next
-      sleep 0.5
+    [ -n "$lit" ] || fail "the picture is still black 14 s after the pause began"
+    cp "$lit" "$outdir/$scenario-page-00.png"
+    shots=("$outdir/$scenario-page-00.png")
+    for page in $(seq 1 33); do
+      keys "${window%% *}" Next
+      sleep 0.7  # a few frames of the new pattern
       kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended at page $page ($how)"; }
-      shots+=("$(capture "page-$page")") || exit 1
+      shots+=("$(capture "page-$(printf %02d "$page")")") || exit 1
     done
-    [ -s "$work/stderr" ] && fail "standard error is not empty after paging"
     [ -z "$(xwininfo -root -tree | grep -F "\"$TITLE\": ")" ] || fail "a message box is up"
-    distinct=$(md5sum "${shots[@]}" | awk '{ print $1 }' | sort -u | wc -l)
-    echo "distinct captures over ${#shots[@]} pages: $distinct"
-    [ "$distinct" -ge 4 ] || fail "the pages look alike: $distinct different captures"
-    keys "${window%% *}" Escape
     wait_exit 15
     expect_stderr ""
     expect_desktop_mode
+    # The 640 x 480 screen holds the 16:9 picture in rows 60 to 419.
+    dark=()
+    for shot in "${shots[@]}"; do
+      page=${shot##*page-}
+      page=$((10#${page%.png}))
+      for bar in 640x60+0+0 640x60+0+420; do
+        [ "$(convert "$shot" -crop "$bar" +repage -format '%[fx:maxima]' info:)" = "0" ] ||
+          fail "the letterbox bar $bar is not black at pattern $page: $shot"
+      done
+      echo "pattern $page: mean brightness of the picture $(picture_mean "$shot")"
+      if is_dark "$shot"; then
+        dark+=("$page")
+        [ "$page" -ge 32 ] || fail "the picture is black at pattern $page: $shot"
+      fi
+    done
+    echo "dark at patterns: ${dark[*]:-none}"
+    distinct=$(md5sum "${shots[@]}" | awk '{ print $1 }' | sort -u | wc -l)
+    [ "$distinct" -ge 30 ] || fail "the pages look alike: $distinct different captures of ${#shots[@]}"
     ;;
 
   *)

@@ -15,7 +15,9 @@ set(ONDRISK_E2E_SCENARIOS
   windowed_close  # windowed: closing the window ends the program
   fatal_box       # a missing extension: the error box above the fullscreen window, exit code 0
   precalc         # the progress bar grows in the letterbox, black, then the music; Esc ends
-  timeline        # the title within the first pattern, Page Down through the bands; Esc ends
+  timeline        # the title within the first pattern, Page Down through every pattern to the
+                  # end, each in its letterbox and none black but where the timeline fades; the
+                  # track's end ends the program
 )
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}
@@ -24,6 +26,6 @@ foreach(scenario ${ONDRISK_E2E_SCENARIOS})
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()
-# Paging through the demo renders many frames of the title on llvmpipe: more time on a busy
-# machine.
-set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 360)
+# Paging through all 34 patterns renders and captures the heaviest scenes on llvmpipe, at a
+# few seconds a page on a busy machine: more time.
+set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 420)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "app/app.h"
 #include "core/core.h"
+#include "demo/timeline.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "tools/capture/capture.h"
@@ -69,6 +71,43 @@ TEST_F(CaptureClock, FrameNShowsTheFirstMillisecondAtOrAfterStartPlusNOverFps) {
         << c.start.value << (c.start.seconds ? "s" : "") << " frame " << c.n << " at " << c.fps;
   }
   EXPECT_GE(double(capture_clockat(capture_timems({4.5, false, true}))), 4.5);
+}
+
+TEST_F(CaptureClock, AStoryboardShowsTheBandsOfItsRangeClippedToIt) {
+  for (int band = 0; band < CAPTURE_BANDCOUNT; band++) capturebandms[band] = capture_firstms(capture_bandstart(band));
+  captureendms = 309000;
+  const auto ms = [](double patterns) { return capture_firstms(patterns); };
+  struct Case {
+    const char* what;
+    int32_t from, to;
+    size_t bands;
+    int32_t first, last;  // the first and the last instant shown
+  } cases[] = {
+      {"the whole demo", 0, captureendms, CAPTURE_BANDCOUNT, 0, captureendms - 1},
+      {"4.5 to 15: credits to sunset", ms(4.5), ms(15), 9, ms(4.5), ms(15) - 1},
+      {"14.5 to 22.5: metaballs to tunnel", ms(14.5), ms(22.5), 5, ms(14.5), ms(22.5) - 1},
+      {"inside one band", ms(7.2), ms(7.4), 1, ms(7.2), ms(7.4) - 1},
+      {"band limits: no band before or after", ms(8), ms(10.5), 2, ms(8), ms(10.5) - 1},
+      {"one millisecond", 1000, 1001, 1, 1000, 1000},
+      {"to the end from the last band", ms(31.25), captureendms, 1, ms(31.25), captureendms - 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int32_t> times = capture_sheettimes(c.from, c.to);
+    ASSERT_EQ(times.size(), 3 * c.bands) << c.what;
+    EXPECT_EQ(times.front(), c.first) << c.what;
+    EXPECT_EQ(times.back(), c.last) << c.what;
+    for (size_t i = 0; i < times.size(); i += 3) {
+      // Start, middle and end of one band: all inside the range and the band, in order.
+      const int band = timeline_band(capture_clockat(times[i]));
+      EXPECT_EQ(timeline_band(capture_clockat(times[i + 2])), band) << c.what << ", band " << band;
+      EXPECT_LE(times[i], times[i + 1]) << c.what;
+      EXPECT_LE(times[i + 1], times[i + 2]) << c.what;
+      EXPECT_GE(times[i], c.from) << c.what;
+      EXPECT_LT(times[i + 2], c.to) << c.what;
+      // A band begins at its own start or at the range's.
+      EXPECT_TRUE(times[i] == c.from || times[i] == capturebandms[band]) << c.what << ", band " << band;
+    }
+  }
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ TEST(CaptureOptions, EveryOptionSetsItsValue) {
 TEST(CaptureOptions, TheKindOfRunComesFromTheOutputs) {
   EXPECT_EQ(parse({"--at", "13.7", "-o", "f.png"}).options.kind, CAPTURE_STILL);
   EXPECT_EQ(parse({"--storyboard", "s.png"}).options.kind, CAPTURE_STORYBOARD);
+  const Captureoptions part = parse({"--from", "4.5", "--to", "15", "--storyboard", "s.png"}).options;
+  EXPECT_EQ(part.kind, CAPTURE_STORYBOARD) << "a storyboard of a range";
+  EXPECT_TRUE(part.from.given && part.to.given);
+  EXPECT_DOUBLE_EQ(part.to.value, 15.0);
   EXPECT_EQ(parse({"--frames", "d"}).options.kind, CAPTURE_RANGE);
   EXPECT_EQ(parse({"--frames", "d", "-o", "v.mkv"}).options.kind, CAPTURE_RANGE);
   EXPECT_TRUE(parse({"--help"}).options.help);

@@ -293,6 +293,34 @@ TEST(CaptureRun, TheStoryboardShowsEveryBand) {
   EXPECT_GT(ink, 50u);
 }
 
+TEST(CaptureRun, AStoryboardOfARangeShowsItsBandsFromItsStartToJustBeforeItsEnd) {
+  const std::string dir = folder("storyboard-range");
+  // From pattern 4.5 (the credits' first frame) to 138.5 s (in the sunset band): nine bands,
+  // 27 cells, five rows.
+  const Result r = capture("--size 320x180 --from 4.5 --to 138.5s --storyboard '" + dir + "/part.png'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Picture sheet = readpicture(dir + "/part.png");
+  EXPECT_EQ(sheet.width, 4 + 6 * (320 + 4) + 8);
+  EXPECT_EQ(sheet.height, 4 + 5 * (180 + 22 + 4));
+  // Its first cell is the still of 4.5 and its last the still of 138.499 s.
+  const Result first = capture("--size 320x180 --at 4.5 -o '" + dir + "/first.png'");
+  const Result last = capture("--size 320x180 --at 138.499s -o '" + dir + "/last.png'");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(last.status, 0) << last.err;
+  const auto cell = [&](int index) {
+    Picture p;
+    p.width = 320, p.height = 180;
+    const int x0 = 4 + (index % 6) * (320 + 4) + (index % 6 >= 3 ? 8 : 0), y0 = 4 + (index / 6) * (180 + 22 + 4);
+    for (int y = 0; y < 180; y++)
+      for (int x = 0; x < 320; x++)
+        for (int k = 0; k < 4; k++) p.rgba.push_back(sheet.rgba[(size_t(y0 + y) * sheet.width + x0 + x) * 4 + k]);
+    return p;
+  };
+  const Picture a = readpicture(dir + "/first.png"), b = readpicture(dir + "/last.png");
+  EXPECT_EQ(cell(0).rgba, a.rgba) << difference(cell(0), a);
+  EXPECT_EQ(cell(26).rgba, b.rgba) << difference(cell(26), b);
+}
+
 // ---- errors as a user meets them -------------------------------------------------------------------
 
 TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
@@ -305,6 +333,8 @@ TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
       {"--size 0x0 -o '" + dir + "/a.mp4'", "16 to 8192", 2},
       {"--size 99999x99999 -o '" + dir + "/a.mp4'", "16 to 8192", 2},
       {"--from 10 --to 5 -o '" + dir + "/a.mp4'", "range is empty", 2},
+      {"--from 10 --to 5 --storyboard '" + dir + "/a.png'", "range is empty", 2},
+      {"--from 40 --storyboard '" + dir + "/a.png'", "past the end of the track", 2},
       {"--to 40 -o '" + dir + "/a.mp4'", "past the end of the track", 2},
       {"--at 400s -o '" + dir + "/a.png'", "past the end of the track", 2},
       {"--frobnicate", "unknown option '--frobnicate'", 2},

@@ -160,8 +160,10 @@ void capture_sheetinit(Storyboard* sheet, int cellwidth, int cellheight, int cel
 // Puts frame `cell` (RGBA rows bottom first) in its place with its label under it.
 void capture_sheetput(Storyboard* sheet, int cell, const uint8_t* rgba, const std::string& label);
 bool capture_sheetwrite(const Storyboard& sheet, const std::string& path, std::string* error);
-// The storyboard's instants: start, middle and end of every band, in timeline order.
-std::vector<int32_t> capture_sheettimes();
+// The storyboard's instants over the milliseconds [fromms, toms): the start, middle and end of
+// every band that overlaps them, each band clipped to them, in timeline order. The whole demo is
+// [0, captureendms).
+std::vector<int32_t> capture_sheettimes(int32_t fromms, int32_t toms);
 
 // ---- video (video.cpp) ---------------------------------------------------------------------------
 
@@ -210,8 +212,9 @@ void capture_checkinterrupt();  // an interrupted run fails here
 void capture_precalcstep(int done, int total);  // the progress line of the precalc
 // One picture of the instant `at`, written to `path`.
 void capture_still(const Capturetime& at, const std::string& path);
-// The storyboard sheet, written to `path`.
-void capture_storyboard(const std::string& path);
+// The storyboard sheet of the range from `from` to `to` (either not given: the demo's start or
+// end), written to `path`.
+void capture_storyboard(const Capturetime& from, const Capturetime& to, const std::string& path);
 // Frames 0 .. frames - 1 from `start`, to the open video and/or a PNG sequence in `framesdir`;
 // the video is closed (not renamed) at the end.
 void capture_range(const Capturetime& start, int fps, int64_t frames, bool video, const std::string& framesdir);

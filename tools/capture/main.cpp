@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   if (o.kind == CAPTURE_STILL) {
     if (capture_seconds(o.at) >= length)
       refuse(timename("--at", o.at) + ": past the end of the track at " + describe(length));
-  } else if (o.kind == CAPTURE_RANGE) {
+  } else {  // a range, or the storyboard of one
     if (o.from.given) from = capture_seconds(o.from);
     if (o.to.given) to = capture_seconds(o.to);
     if (from >= length) refuse(timename("--from", o.from) + ": past the end of the track at " + describe(length));
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (to <= from)
       refuse((o.from.given ? timename("--from", o.from) + " " : std::string("--from 0 ")) +
              timename("--to", o.to) + ": the range is empty (--to must come after --from)");
-    frames = int64_t(std::ceil((to - from) * o.fps - 1e-6));
+    if (o.kind == CAPTURE_RANGE) frames = int64_t(std::ceil((to - from) * o.fps - 1e-6));
   }
 
   // The outputs, before the precalc.
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   if (!start.given) start = {0, false, true};
   switch (o.kind) {
     case CAPTURE_STILL: capture_still(o.at, partial); break;
-    case CAPTURE_STORYBOARD: capture_storyboard(partial); break;
+    case CAPTURE_STORYBOARD: capture_storyboard(o.from, o.to, partial); break;
     case CAPTURE_RANGE: capture_range(start, o.fps, frames, !o.output.empty(), o.framesdir); break;
   }
   capture_checkinterrupt();

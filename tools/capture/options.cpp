@@ -254,7 +254,8 @@ std::string capture_usage() {
   u += "      --frames DIR            the range as numbered pictures DIR/frame-000000.png, ...\n";
   u += "                              (with -o or alone)\n";
   u += "      --storyboard FILE.png   one sheet: the start, middle and end of every band of the\n";
-  u += "                              timeline, each labelled with its pattern\n";
+  u += "                              timeline that overlaps --from .. --to, clipped to that\n";
+  u += "                              range (default the whole demo), each labelled with its pattern\n";
   u += "\n";
   u += "Picture:\n";
   u += "      --size WxH              size in pixels, each way 16 to 8192 (default 1280x720)\n";
@@ -263,8 +264,9 @@ std::string capture_usage() {
   u += "      --antialias             4 samples per pixel (default off)\n";
   u += "\n";
   u += "Time: T is in patterns (4.5) or in seconds with an s suffix (41.5s).\n";
-  u += "      --from T                start of the range (default 0)\n";
-  u += "      --to T                  end of the range, not included (default the end of the track)\n";
+  u += "      --from T                start of the range or storyboard (default 0)\n";
+  u += "      --to T                  end of the range or storyboard, not included (default the end\n";
+  u += "                              of the track)\n";
   u += "      --fps N                 frames per second, 1 to 240 (default 60); frame n shows the\n";
   u += "                              instant from + n / N\n";
   u += "\n";
@@ -280,6 +282,7 @@ std::string capture_usage() {
   u += "Examples:\n";
   u += "  ondrisk-capture --at 13.7 -o frame.png\n";
   u += "  ondrisk-capture --size 320x180 --storyboard storyboard.png\n";
+  u += "  ondrisk-capture --size 320x180 --from 4.5 --to 15 --storyboard part.png\n";
   u += "  ondrisk-capture --from 10.5 --to 14 -o landscape.mp4\n";
   u += "  ondrisk-capture -o ondrisk.mkv\n";
   u += "\n";

@@ -180,11 +180,13 @@ bool capture_sheetwrite(const Storyboard& s, const std::string& path, std::strin
                    [&](int y) { return &s.rgb[size_t(y) * s.width * 3]; }, error);
 }
 
-std::vector<int32_t> capture_sheettimes() {
+std::vector<int32_t> capture_sheettimes(int32_t fromms, int32_t toms) {
   std::vector<int32_t> times;
   for (int band = 0; band < CAPTURE_BANDCOUNT; band++) {
-    const int32_t start = capturebandms[band];
-    const int32_t end = (band + 1 < CAPTURE_BANDCOUNT ? capturebandms[band + 1] : captureendms) - 1;
+    const int32_t bandend = band + 1 < CAPTURE_BANDCOUNT ? capturebandms[band + 1] : captureendms;
+    const int32_t start = std::max(capturebandms[band], fromms);
+    const int32_t end = std::min(bandend, toms) - 1;  // the last millisecond shown
+    if (end < start) continue;  // the band lies outside the range
     times.push_back(start);
     times.push_back(start + (end - start) / 2);
     times.push_back(end);

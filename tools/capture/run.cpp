@@ -1,5 +1,6 @@
 // The three kinds of run, once the demo has started: a still, a storyboard, a range of frames
 // written by the output thread. Failures end the run through capture_fail.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,8 +49,11 @@ void capture_still(const Capturetime& at, const std::string& path) {
   if (!written) capture_fail(error);
 }
 
-void capture_storyboard(const std::string& path) {
-  const std::vector<int32_t> times = capture_sheettimes();
+void capture_storyboard(const Capturetime& from, const Capturetime& to, const std::string& path) {
+  const int32_t fromms = from.given ? capture_timems(from) : 0;
+  const int32_t toms = to.given ? std::min(capture_timems(to), captureendms) : captureendms;
+  const std::vector<int32_t> times = capture_sheettimes(fromms, toms);
+  if (times.empty()) capture_fail("the range holds no millisecond of the track: nothing to show");
   std::vector<std::string> labels;
   for (int32_t ms : times) {
     // Truncated, not rounded: the last frame of a band never reads as the next band's start.
