@@ -47,9 +47,9 @@ int main() {
   glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
 
   line("cloudpoints", cloudpoints, sizeof(float) * 3 * size_t(cloudcount));
-  line("cloudcolors", cloudcolors, sizeof(float) * 4 * size_t(cloudcount));
+  line("cloudcolors", cloudcolors, sizeof(float) * 3 * size_t(cloudcount));
   line("cloudpoints2", cloudpoints2, sizeof(float) * 3 * size_t(cloudcount2));
-  line("cloudcolors2", cloudcolors2, sizeof(float) * 4 * size_t(cloudcount2));
+  line("cloudcolors2", cloudcolors2, sizeof(float) * 3 * size_t(cloudcount2));
   line("blobpoints", blobpoints, sizeof(float) * 3 * size_t(blobcount));
   line("blobweights", blobweights, sizeof(float) * size_t(blobcount));
   line("blobscales", blobscales, sizeof(float) * size_t(blobcount));
