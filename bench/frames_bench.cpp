@@ -17,7 +17,9 @@
 // left out of the means.
 //
 // Usage: build/bench/bench_frames [--samples N] [--sizes 640x360,1280x720] [--bands 3,12]
-//        build/bench/bench_frames --child WIDTH HEIGHT [--samples N] [--bands ...]
+//                                 [--glibc-malloc]
+//        build/bench/bench_frames --child WIDTH HEIGHT [--samples N] [--bands ...] [--glibc-malloc]
+// --glibc-malloc leaves out the start-up's allocator settings (platform::memory_init), to compare.
 //            one size in this process; on standard output a line per band (band <number>
 //            <what plays>), then one line per frame:
 //            frame <swap number> <band> <time> <frame ms> <calls ms> <cpu ms> <finish ms> <faults>
@@ -57,6 +59,7 @@ struct Options {
   std::vector<std::pair<int, int>> sizes = {{640, 360}, {1280, 720}};
   std::vector<int> bands;                           // empty: every band
   bool child = false;
+  bool glibcmalloc = false;  // leave out the start-up's allocator settings, to compare with
 };
 
 // One frame's figures.
@@ -106,6 +109,7 @@ std::vector<float> times(int b, int samples) {
 
 int runchild(const Options& o, int width, int height) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!o.glibcmalloc) platform::memory_init();  // the start-up's first step
   platform::Glsurface* surface = demo_openheadless(width, height, 16.0f / 9.0f, 0);
   if (!surface) {
     std::fprintf(stderr, "no offscreen GL context\n");
@@ -152,6 +156,7 @@ std::string childcommand(const Options& o, int width, int height) {
   std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " +
                         std::to_string(width) + " " + std::to_string(height) + " --samples " +
                         std::to_string(o.samples);
+  if (o.glibcmalloc) command += " --glibc-malloc";
   if (!o.bands.empty()) {
     command += " --bands ";
     for (size_t i = 0; i < o.bands.size(); i++)
@@ -245,14 +250,18 @@ int main(int argc, char** argv) {
         if (!comma) break;
         p = comma + 1;
       }
+    } else if (a == "--glibc-malloc") {
+      o.glibcmalloc = true;
     } else if (a == "--child" && i + 2 < argc) {
       o.child = true;
       childwidth = std::atoi(argv[++i]);
       childheight = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: bench_frames [--samples N] [--sizes WxH,...] [--bands i,j,...]\n"
-                   "       bench_frames --child WIDTH HEIGHT [--samples N] [--bands i,j,...]\n");
+                   "usage: bench_frames [--samples N] [--sizes WxH,...] [--bands i,j,...] "
+                   "[--glibc-malloc]\n"
+                   "       bench_frames --child WIDTH HEIGHT [--samples N] [--bands i,j,...] "
+                   "[--glibc-malloc]\n");
       return 2;
     }
   }
@@ -268,8 +277,9 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
   std::printf("The demo's frames per band: a fresh process per size through the real start-up, "
-              "%d frames per band after its first; load average %.2f %.2f %.2f\n",
-              o.samples, load[0], load[1], load[2]);
+              "%d frames per band after its first%s; load average %.2f %.2f %.2f\n",
+              o.samples, o.glibcmalloc ? ", glibc's allocator as it starts" : "", load[0], load[1],
+              load[2]);
   std::printf("  mean, p95: frame time (calls, finish, swap); calls: until the last GL call returned; "
               "cpu: our thread's CPU time within calls;\n  finish: the glFinish after it; "
               "faults: minor page faults per frame; first: the band's first frame. All in ms.\n\n");

@@ -5,7 +5,7 @@
 // GTK header. Everything here runs unchanged with SDL's offscreen video driver and its dummy or
 // disk audio driver, which is how the tests and the capture tool run without an X server.
 //
-// Files: sdl_video.cpp (start-up, display modes), sdl_window.cpp (windows, mode switch, cursor,
+// Files: memory.cpp (the allocator's settings), sdl_video.cpp (start-up, display modes), sdl_window.cpp (windows, mode switch, cursor,
 // GL contexts), sdl_events.cpp (the message queue), gtk_msgbox.cpp (message boxes),
 // gtk_setup.cpp (the setup dialog), sdl_headless.cpp (offscreen surfaces for tests and tools).
 #pragma once
@@ -15,6 +15,11 @@ namespace platform {
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
+
+// Sets the memory allocator up so that the large buffers the GL driver allocates and frees for
+// many draws stay in the process instead of being mapped and faulted in anew each time. Called
+// first thing, before the allocations it is meant for (memory.cpp says why).
+void memory_init();
 
 // Initialises the video subsystem once; later calls return the first result.
 bool video_init();

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-freefont-ttf fonts-ferrite-core
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  apitrace
 )
 
 missing=()
