@@ -34,6 +34,17 @@ void setattributes(const Pixelformat& format) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.samples);
 }
 
+// SDL loads the GL library (on X11 with a throw-away window and context, to read the GLX
+// extensions) when a GL window is created, and unloads it when the last GL window goes. The
+// start-up makes up to four GL windows one after another (the format probe, the window, and with
+// anti-aliasing the 4-sample probe and window), each of which would load it anew, about 100 ms on
+// llvmpipe each time; one load held for the program's life serves them all. When it fails, the
+// windows try (and fail) as before.
+void holdgl() {
+  static bool held = false;
+  if (!held) held = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
 SDL_Window* sdlwindow(Window id) {
   sdl::Windowentry* entry = sdl::findwindow(id);
   return entry ? entry->window : nullptr;
@@ -74,6 +85,7 @@ void sdl::reenterfullscreen(const std::vector<Window>& left) {
 
 bool gl_chooseformat(const Pixelformat& format) {
   if (!video_init()) return false;
+  holdgl();
   setattributes(format);
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return false;
@@ -84,6 +96,7 @@ bool gl_chooseformat(const Pixelformat& format) {
 Window window_create(const char* title, Windowstyle style, int x, int y, int width, int height,
                      const Pixelformat& format, Windowproc proc) {
   if (!video_init()) return 0;
+  holdgl();
   setattributes(format);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (style == WINDOW_POPUP) flags |= SDL_WINDOW_BORDERLESS;
