@@ -17,6 +17,8 @@ constexpr const char DEMO_TITLE[] = "Nimbrel NBR-04: Ondrisk";
 [[noreturn]] void vaneFatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vaneWarn(const char* text);                      // warning box; returns when closed
 void vaneWarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The system's reason for the next box, on a second line of standard error after its text.
+void vaneReason(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- run state ----------------------------------------------------------------------------
 extern std::atomic<int32_t> quitflag;  // non-zero ends the main loop; incremented, never reset

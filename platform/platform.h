@@ -153,6 +153,11 @@ enum Boxicon { BOX_ERROR, BOX_WARNING };
 // box can be shown (no display), standard error alone.
 void message_box(const char* caption, const char* text, Boxicon icon);
 
+// The system's reason for the failure that the next message box reports (SDL's error text, a
+// file's errno): written to standard error on a line of its own after the box's text, then
+// forgotten; the box itself shows its text alone. Platform calls that fail set it themselves.
+void message_reason(const char* text);
+
 // ---------------------------------------------------------------------------------------------
 // The setup dialog (GTK 3, from the program's compiled-in resources): a logo, a list of display
 // modes, a list of aspect ratios, three switches, Exit and Run. The dialog only shows what it is
@@ -256,5 +261,14 @@ int sound_play(Soundstream* stream);  // starts playback on the one channel: 0, 
 int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
 void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
 void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
+
+// Damaged data: where pages of the track were lost the stream plays silence for them and goes on
+// at the next good page, so it keeps the track's length. Damage it cannot play past stops it
+// without the end notification, and this says so.
+bool sound_damaged(Soundstream* stream);
+
+// Decodes a stream that is not playing on the device: its next `frames` stereo frames into
+// `out`, as the device would have them (silence after the end). For tests and tools.
+void sound_render(Soundstream* stream, int16_t* out, int frames);
 
 }  // namespace platform

@@ -88,7 +88,10 @@ bool gl_chooseformat(const Pixelformat& format) {
   holdgl();
   setattributes(format);
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
+  if (!probe) {
+    sdl::keepreason();
+    return false;
+  }
   SDL_DestroyWindow(probe);
   return true;
 }
@@ -102,7 +105,7 @@ Window window_create(const char* title, Windowstyle style, int x, int y, int wid
   if (style == WINDOW_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) {
-    std::fprintf(stderr, "window_create: %s\n", SDL_GetError());
+    sdl::keepreason();
     return 0;
   }
   Window id = SDL_GetWindowID(window);
@@ -122,9 +125,11 @@ bool display_switch(Window id, int modeindex) {
   }
   SDL_DisplayMode mode;
   int ok = modeindex < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, modeindex, &mode);
-  if (ok != 0) return false;
-  if (SDL_SetWindowDisplayMode(entry->window, &mode) != 0) return false;
-  if (SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+  if (ok != 0 || SDL_SetWindowDisplayMode(entry->window, &mode) != 0 ||
+      SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) {
+    sdl::keepreason();
+    return false;
+  }
   entry->fullscreen = true;
   SDL_DisplayMode current;
   return SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w == mode.w && current.h == mode.h;
@@ -171,7 +176,7 @@ Glcontext* gl_createcontext(Window id) {
   if (!window) return nullptr;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    std::fprintf(stderr, "gl_createcontext: %s\n", SDL_GetError());
+    sdl::keepreason();
     return nullptr;
   }
   // A new context starts with no GL error pending. Mesa's own set-up of a context whose version
