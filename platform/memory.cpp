@@ -38,6 +38,9 @@ constexpr int TRIM_THRESHOLD = 1024 * 1024 * 1024;
 constexpr int HUGE_HEAP = 256 * 1024 * 1024;      // more than the whole precalc allocates
 constexpr int TOP_PAD = 128 * 1024;               // glibc's own step of heap growth
 constexpr uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
+// An allocation larger than the free top a heap can have before the settings above (glibc trims
+// it beyond its own trim threshold), below the mmap threshold: it makes the heap grow.
+constexpr size_t GROW = 16 * 1024 * 1024;
 
 // Grows the heap by HUGE_HEAP in one step (the allocator's top pad for one allocation) and
 // marks the new part for huge pages. Nothing happens where the heap cannot grow by brk: the
@@ -47,7 +50,7 @@ void reservehugeheap() {
   const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
   // Past what the heap has free, so that it grows by the pad; volatile, or the compiler drops an
   // allocation that nothing uses.
-  void* volatile grow = std::malloc(1024 * 1024);
+  void* volatile grow = std::malloc(GROW);
   const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
   std::free(grow);
   mallopt(M_TOP_PAD, TOP_PAD);
