@@ -3,8 +3,10 @@
 // levels from 2048 x 1024), each followed by glFinish so the rasteriser's work is counted; beside
 // each, its bare quads (the same textured full-screen quads, blended the same way, with no copy,
 // clear or grid), which is what the pass cannot do without. Times are the fastest of many runs,
-// which the other work on a shared machine disturbs least. Last, digests of what the glow leaves
-// (the frame buffer and every level of the pyramid), to compare two builds.
+// which the other work on a shared machine disturbs least; for the smear also our thread's CPU
+// time until its calls return (the GL's vertex work and binning run there too). Last, digests of
+// what the smear and the glow leave (the frame buffer, and every level of the pyramid), to
+// compare two builds.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -34,6 +37,21 @@ double fastest(int runs, F f) {
     f();
     glFinish();
     best = std::min(best, bench::since(start));
+  }
+  return best;
+}
+
+// The fastest CPU time of our thread in f, without waiting for the GL, in milliseconds.
+template <typename F>
+double fastestcpu(int runs, F f) {
+  double best = 1e30;
+  for (int i = 0; i < runs; i++) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    glFinish();
+    best = std::min(best, (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
   }
   return best;
 }
@@ -105,6 +123,10 @@ int main() {
     picture();
     vaneSmear(screen, 1.0f, flow, 32, 16, 16, 1.2f, 0.5f, 3, 0);
   }) - base;
+  double smearcpu = fastestcpu(RUNS, [&] {
+    picture();
+    vaneSmear(screen, 1.0f, flow, 32, 16, 16, 1.2f, 0.5f, 3, 0);
+  });
   double smearbare = fastest(RUNS, [&] {
     picture();
     barequads(screen, nullptr, 1, 33);
@@ -131,15 +153,23 @@ int main() {
   std::printf("  the picture alone                      %7.2f ms\n", base);
   std::printf("  vaneSmear, 33 layers, 32 x 16 grid     %7.2f ms  (bare quads %.2f ms: %.2f times)\n",
               smear, smearbare, smear / smearbare);
+  std::printf("    our thread's CPU time until its calls return, picture included: %.2f ms\n",
+              smearcpu);
   std::printf("  vaneGlow, 5 taps, %2d levels            %7.2f ms  (bare quads %.2f ms: %.2f times)\n",
               pyramid->count, glow, glowbare, glow / glowbare);
   std::printf("  vaneGlow + vanePyramidsum at 0         %7.2f ms\n", glowsum);
 
-  // What the glow leaves, for comparing builds: the frame buffer, then every level.
+  // What the smear leaves, and what the glow leaves (the frame buffer, then every level), for
+  // comparing builds.
+  std::vector<uint8_t> bytes(size_t(screenwidth) * screenheight * 4);
+  picture();
+  vaneSmear(screen, 1.0f, flow, 32, 16, 16, 1.2f, 0.5f, 3, 0);
+  glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  std::printf("  after vaneSmear: frame buffer %016llx\n",
+              static_cast<unsigned long long>(fnv(bytes)));
   picture();
   vaneGlow(pyramid, 0, 2.0f, 5, white);
   rendertarget = nullptr;
-  std::vector<uint8_t> bytes(size_t(screenwidth) * screenheight * 4);
   glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
   uint64_t frame = fnv(bytes), levels = 1469598103934665603ull;
   for (int32_t i = 0; i < pyramid->count; i++) {
