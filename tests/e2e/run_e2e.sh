@@ -301,7 +301,6 @@ case "$scenario" in
       [ "$music" = 1 ] && fail "the music started during the precalc"
       lengths+=("$length")
     done <"$work/bar.txt"
-    for i in $(seq "${#lengths[@]}"); do convert "$work/bar-$i.ppm" "$outdir/$scenario-bar-$i.png"; done
     echo "bar lengths seen: ${lengths[*]}"
     [ "${#lengths[@]}" -ge 2 ] || fail "the bar was seen ${#lengths[@]} times"
     previous=0
@@ -311,7 +310,8 @@ case "$scenario" in
       previous=$length
     done
     [ "${lengths[-1]}" -gt "${lengths[0]}" ] || fail "the bar did not grow: ${lengths[*]}"
-    wait_black frames 15
+    # barwatch ended on the black frame: a capture taken now could already show the title, the
+    # pause being over on a busy machine. The bar's pictures are converted at the end.
     # Two seconds of black, then the track: the disk driver's file appears and keeps growing.
     for _ in $(seq 100); do
       [ -s "$work/audio.raw" ] && break
@@ -328,6 +328,7 @@ case "$scenario" in
     others=$(grep -v -e '^CRITICAL: ' -e '^$' "$work/stderr")
     [ -z "$others" ] || fail "standard error held \"$others\""
     expect_desktop_mode
+    for i in $(seq "${#lengths[@]}"); do convert "$work/bar-$i.ppm" "$outdir/$scenario-bar-$i.png"; done
     ;;
 
   timeline)
