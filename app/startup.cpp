@@ -13,6 +13,7 @@
 #include "core/window.h"
 #include "demo/asset_setup.h"
 #include "music/music.h"
+#include "platform/platform.h"
 #include "render/state.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr const char* TRACK = "data/tune.ogg";
 }  // namespace
 
 void demo_init() {
+  platform::memory_init();  // the GL driver's large buffers stay in the process: no fault storms
   setup_display();
   vaneSetupassets();  // every texture, the font, the meshes and the point sets, under the bar
   show_black();

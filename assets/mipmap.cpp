@@ -35,25 +35,30 @@ void sinckernel(float kernel[TAPS]) {
   for (int i = 0; i < TAPS; i++) kernel[i] *= scale;
 }
 
-// One channel down by two along one axis. `count` lines of `length` samples each, samples
-// `step` apart within a line and lines `stride` apart; samples outside a line count as 0. The
-// taps are accumulated one after another over the whole line into acc, which must hold
-// length + TAPS floats per line; output sample j of a line is acc[2j + 8].
-void halve(const float* kernel, float* v, int32_t count, int32_t length, int32_t step,
-           int32_t stride, float* acc) {
-  int32_t acclength = length + TAPS;
-  std::memset(acc, 0, sizeof(float) * size_t(acclength) * size_t(count));
-  for (int k = 0; k < TAPS; k++) {
-    for (int32_t line = 0; line < count; line++) {
-      const float* source = v + size_t(line) * stride;
-      float* target = acc + size_t(line) * acclength + k;
-      for (int32_t i = 0; i < length; i++) target[i] += kernel[k] * source[size_t(i) * step];
-    }
-  }
+// The pixels' four channels down by two along one axis. `count` lines of `length` texels each,
+// texels `step` floats apart within a line and lines `stride` floats apart, 4 floats (R, G, B, A)
+// a texel; texels outside a line count as 0. Output texel j of a line, written to `out` with the
+// same layout, is the sum of K[k] x texel 2j + 8 - k, added in the order k = 0..15: each output
+// sits between two source texels, and only the kept positions are filtered.
+void halve(const float* kernel, const float* in, float* out, int32_t count, int32_t length,
+           int32_t step, int32_t stride) {
+  const int32_t half = length / 2;
   for (int32_t line = 0; line < count; line++) {
-    float* out = v + size_t(line) * stride;
-    const float* in = acc + size_t(line) * acclength + HALFTAPS;
-    for (int32_t j = 0; j < length / 2; j++) out[size_t(j) * step] = in[2 * j];
+    const float* source = in + size_t(line) * stride;
+    float* target = out + size_t(line) * stride;
+    for (int32_t j = 0; j < half; j++) {
+      float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      // Taps whose texel lies outside the line add nothing.
+      int32_t kfirst = 2 * j + HALFTAPS - (length - 1), klast = 2 * j + HALFTAPS;
+      if (kfirst < 0) kfirst = 0;
+      if (klast > TAPS - 1) klast = TAPS - 1;
+      for (int32_t k = kfirst; k <= klast; k++) {
+        const float* texel = source + size_t(2 * j + HALFTAPS - k) * step;
+        for (int c = 0; c < 4; c++) sum[c] += kernel[k] * texel[c];
+      }
+      float* o = target + size_t(j) * step;
+      for (int c = 0; c < 4; c++) o[c] = sum[c];
+    }
   }
 }
 
@@ -69,28 +74,38 @@ void vaneMipmaps(int32_t width, int32_t height, uint8_t* pixels) {
   float kernel[TAPS];
   sinckernel(kernel);
   void* mark = tempmalloc(0);
-  float* v = static_cast<float*>(tempmalloc(uint32_t(sizeof(float) * width * height)));
-  float* acc = static_cast<float*>(
-      tempmalloc(uint32_t(sizeof(float) * (width + TAPS) * (height + TAPS))));
+  // The level in floats (4 a texel), and a second buffer for a pass's result: the columns' pass
+  // halves the rows, and a single row is halved along itself.
+  float* v = static_cast<float*>(tempmalloc(uint32_t(sizeof(float) * 4 * width * height)));
+  float* columns = static_cast<float*>(
+      tempmalloc(uint32_t(sizeof(float) * 4 * width * (height > 1 ? height / 2 : 1))));
 
   upload(0, width, height, pixels);
   int32_t w = width, h = height;
   for (int level = 1;; level++) {
     int32_t w2 = w > 1 ? w / 2 : 1, h2 = h > 1 ? h / 2 : 1;
-    for (int c = 0; c < 4; c++) {
-      bool colour = c < 3;  // colour is filtered in linear light (squared), alpha as it is
-      for (int32_t i = 0; i < w * h; i++) {
-        float f = float(pixels[size_t(i) * 4 + c]) / 255.0f;
-        v[i] = colour ? f * f : f;
-      }
-      // The image stays laid out with row stride w while it shrinks: first the columns
-      // (h rows to h2), then the h2 rows (w columns to w2).
-      if (h > 1) halve(kernel, v, w, h, w, 1, acc);
-      if (w > 1) halve(kernel, v, h2, w, 1, w, acc);
-      for (int32_t y = 0; y < h2; y++)
-        for (int32_t x = 0; x < w2; x++)
-          pixels[(size_t(y) * w2 + x) * 4 + c] = tobyte(v[size_t(y) * w + x], colour);
+    // Colour is filtered in linear light (squared), alpha as it is.
+    for (int32_t i = 0; i < w * h * 4; i++) {
+      float f = float(pixels[i]) / 255.0f;
+      v[i] = (i & 3) != 3 ? f * f : f;
     }
+    // First the columns (h rows to h2) into the second buffer, then the h2 rows (w columns to
+    // w2) back into the first, rows w texels apart in both; never in place, since an output
+    // texel overwrites a source that later outputs read.
+    const float* result = v;
+    if (h > 1) {
+      halve(kernel, v, columns, w, h, 4 * w, 4);
+      result = columns;
+    }
+    if (w > 1) {
+      float* into = result == v ? columns : v;
+      halve(kernel, result, into, h2, w, 4, 4 * w);
+      result = into;
+    }
+    for (int32_t y = 0; y < h2; y++)
+      for (int32_t x = 0; x < w2; x++)
+        for (int c = 0; c < 4; c++)
+          pixels[(size_t(y) * w2 + x) * 4 + c] = tobyte(result[(size_t(y) * w + x) * 4 + c], c < 3);
     upload(level, w2, h2, pixels);
     if (w2 <= 1 && h2 <= 1) break;
     w = w2;

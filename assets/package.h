@@ -1,5 +1,6 @@
 // The data package: datafile.dat (the plain concatenation of the assets) and its directory, a
-// table compiled into the program. A name that is not in the table is read from disk instead.
+// table compiled into the program with a table of checksums beside it. A name that is not in the
+// table is read from disk instead.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,9 @@ constexpr int PACKAGE_ENTRIES = 28;
 extern const Direntry package_directory[PACKAGE_ENTRIES];  // sorted by name; generated at build time
 // The package file: datafile.dat in the working directory (a tool may name another copy).
 extern const char* packagefile;
+// The CRC-32 of each entry's bytes, in the directory's order, generated with it. Loading an entry
+// from the package verifies it; loose files have no checksum.
+extern const uint32_t package_checksums[PACKAGE_ENTRIES];
 
 void* vaneFileload(const char* name);  // the whole asset in a new buffer the caller owns
 uint32_t vaneFilesize(const char* name);  // its size in bytes

@@ -1,6 +1,15 @@
 // Image loading: JPEG assets from the package decoded with libjpeg, and textures made from a
 // colour image, an alpha image and a pixel callback.
+//
+// Nothing a picture's file says is trusted before it is checked: its size against what GL can
+// hold and a sane bound before anything is allocated, every allocation, and libjpeg's warnings
+// about corrupt data as well as its errors, each ending in a fatal box that names the asset.
+// libjpeg's own state is released before the box, so nothing is left behind on that path.
+//
+// A texture's picture is decoded straight into its padded RGBA buffer, which one buffer serves
+// for every load: most of a load's time was the first touch of freshly mapped memory.
 #include <GL/glu.h>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +24,28 @@
 
 namespace {
 
-const char* decoding;  // the asset being decoded, for the error text
+// The longest side a picture may have, whatever the GL would take: 8192 x 8192 texels are
+// 256 MiB with their mipmaps; the demo's largest picture is far below that.
+constexpr int32_t LARGEST_PICTURE = 8192;
+constexpr int ROWS_AT_ONCE = 16;  // scanlines handed to libjpeg per call
 
-// libjpeg's own message for a damaged file, through the fatal box instead of a silent exit.
-[[noreturn]] void jpegfatal(j_common_ptr cinfo) {
+// libjpeg's error manager with a way back out of the decoder.
+struct Jpegerror {
+  jpeg_error_mgr manager;
+  jmp_buf back;
   char text[JMSG_LENGTH_MAX];
-  (*cinfo->err->format_message)(cinfo, text);
-  vaneFatalf("%s: %s", decoding, text);
+};
+
+[[noreturn]] void jpegerror(j_common_ptr cinfo) {
+  Jpegerror* error = reinterpret_cast<Jpegerror*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->text);
+  std::longjmp(error->back, 1);
+}
+
+// Level -1 is a warning, which libjpeg gives for corrupt data it decodes on through: the picture
+// would show broken, so it ends the decode like an error. Other levels are trace messages.
+void jpegmessage(j_common_ptr cinfo, int level) {
+  if (level < 0) jpegerror(cinfo);
 }
 
 const char* colourspacename(J_COLOR_SPACE space) {
@@ -32,53 +56,155 @@ const char* colourspacename(J_COLOR_SPACE space) {
   }
 }
 
+// The largest side a texture may have here: GL's limit, within the sane bound.
+int32_t largest_side() {
+  GLint gl = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl);
+  return gl > 0 && gl < LARGEST_PICTURE ? gl : LARGEST_PICTURE;
+}
+
+// Where decoded rows go: given the picture's size, the address of row 0 and the bytes from one
+// row to the next; null when the memory cannot be had.
+struct Rowplace {
+  uint8_t* (*place)(void* user, int32_t w, int32_t h, size_t* pitch);
+  void* user;
+};
+
+// Why a decode stopped, as the fatal text after the asset's name.
+enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, MEMORY };
+
+// Decodes the JPEG asset `name` into rows of `format` (JCS_RGB, or JCS_EXT_RGBA with alpha 255)
+// that `rows` provides, and reports its size. Every failure ends in a fatal box naming the asset,
+// after libjpeg's state and the stream have been released.
+void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_t* width,
+            int32_t* height) {
+  FILE* stream = vaneFileopen(name);
+
+  jpeg_decompress_struct cinfo;
+  Jpegerror error;
+  cinfo.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = jpegerror;
+  error.manager.emit_message = jpegmessage;
+  error.text[0] = '\0';
+  jpeg_create_decompress(&cinfo);
+
+  // Written between setjmp and a longjmp, read after it: volatile.
+  volatile Stop stop = Stop::NONE;
+  volatile int32_t w = 0, h = 0, limit = 0;
+  if (setjmp(error.back) == 0) {
+    jpeg_stdio_src(&cinfo, stream);
+    jpeg_read_header(&cinfo, TRUE);
+
+    // Every texture is built from three bytes per pixel. Greyscale becomes RGB in the decoder;
+    // four-channel images have no single sure conversion and are refused.
+    switch (cinfo.jpeg_color_space) {
+      case JCS_GRAYSCALE:
+      case JCS_YCbCr:
+      case JCS_RGB:
+        cinfo.out_color_space = format;
+        break;
+      default:
+        stop = Stop::COLOURSPACE;
+    }
+    w = int32_t(cinfo.image_width);
+    h = int32_t(cinfo.image_height);
+    limit = largest_side();
+    if (stop == Stop::NONE && (w > limit || h > limit)) stop = Stop::SIZE;
+    if (stop == Stop::NONE) {
+      jpeg_start_decompress(&cinfo);
+      if (cinfo.output_components != (format == JCS_RGB ? 3 : 4)) stop = Stop::COMPONENTS;
+    }
+    size_t pitch = 0;
+    uint8_t* out = nullptr;
+    if (stop == Stop::NONE) {
+      out = rows.place(rows.user, w, h, &pitch);
+      if (!out) stop = Stop::MEMORY;
+    }
+    if (stop == Stop::NONE) {
+      JSAMPROW row[ROWS_AT_ONCE];
+      while (cinfo.output_scanline < cinfo.output_height) {
+        JDIMENSION y = cinfo.output_scanline;
+        int count = 0;
+        for (; count < ROWS_AT_ONCE && y + JDIMENSION(count) < cinfo.output_height; count++)
+          row[count] = out + (size_t(y) + size_t(count)) * pitch;
+        jpeg_read_scanlines(&cinfo, row, JDIMENSION(count));
+      }
+      jpeg_finish_decompress(&cinfo);
+    }
+  } else {
+    stop = Stop::JPEG;
+  }
+  J_COLOR_SPACE space = cinfo.jpeg_color_space;
+  int components = cinfo.output_components;
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(stream);
+
+  switch (stop) {
+    case Stop::NONE: break;
+    case Stop::JPEG: vaneFatalf("%s: %s", name, error.text);
+    case Stop::COLOURSPACE:
+      vaneFatalf("%s: %s JPEG images are not supported, only colour and greyscale", name,
+                 colourspacename(space));
+    case Stop::COMPONENTS:
+      vaneFatalf("%s: JPEG decodes to %d components, not %d", name, components,
+                 format == JCS_RGB ? 3 : 4);
+    case Stop::SIZE:
+      vaneFatalf("%s: the picture is %d x %d pixels, larger than the largest texture, %d x %d",
+                 name, int(w), int(h), int(limit), int(limit));
+    case Stop::MEMORY:
+      vaneFatalf("%s: out of memory for a picture of %d x %d pixels", name, int(w), int(h));
+  }
+  *width = w;
+  *height = h;
+}
+
+// ---- vaneLoadjpeg: a new RGB buffer the caller frees ------------------------------------------
+
+uint8_t* place_rgb(void* user, int32_t w, int32_t h, size_t* pitch) {
+  *pitch = size_t(w) * 3;
+  uint8_t* rgb = static_cast<uint8_t*>(std::malloc(*pitch * size_t(h)));
+  *static_cast<uint8_t**>(user) = rgb;
+  return rgb;
+}
+
+// ---- vaneLoadtexture: one reused buffer ------------------------------------------------------
+
+// A buffer that grows to the largest size asked of it and is kept for the next load.
+struct Reused {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+
+uint8_t* reuse(Reused* buffer, size_t size) {
+  if (size > buffer->size) {
+    std::free(buffer->bytes);  // its contents are not needed: no copy as realloc would make
+    buffer->bytes = static_cast<uint8_t*>(std::malloc(size));
+    buffer->size = buffer->bytes ? size : 0;
+  }
+  return buffer->bytes;
+}
+
+Reused padded;    // the texture's W x H x 4 bytes
+Reused alphaplane;  // the alpha image's red channel, w x h bytes
+Reused alpharows;   // the alpha image as decoded, RGB rows
+
+// The colour image goes straight into the padded texture, RGBA with its alpha at 255.
+uint8_t* place_padded(void* user, int32_t w, int32_t h, size_t* pitch) {
+  int32_t W = vanePow2(w), H = vanePow2(h);
+  *pitch = size_t(W) * 4;
+  return reuse(&padded, *pitch * size_t(H));
+}
+
+uint8_t* place_alpha(void* user, int32_t w, int32_t h, size_t* pitch) {
+  *pitch = size_t(w) * 3;
+  return reuse(&alpharows, *pitch * size_t(h));
+}
+
 }  // namespace
 
 uint8_t* vaneLoadjpeg(const char* name, int32_t* width, int32_t* height) {
-  FILE* stream = vaneFileopen(name);
-  decoding = name;
-
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr error;
-  cinfo.err = jpeg_std_error(&error);
-  error.error_exit = jpegfatal;
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, stream);
-  jpeg_read_header(&cinfo, TRUE);
-
-  // Every texture is built from three bytes per pixel. Greyscale becomes RGB in the decoder;
-  // four-channel images have no single sure conversion and are refused.
-  switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-    case JCS_YCbCr:
-    case JCS_RGB:
-      cinfo.out_color_space = JCS_RGB;
-      break;
-    default:
-      vaneFatalf("%s: %s JPEG images are not supported, only colour and greyscale", name,
-                 colourspacename(cinfo.jpeg_color_space));
-  }
-  jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 3)
-    vaneFatalf("%s: JPEG decodes to %d components, not 3", name, cinfo.output_components);
-
-  int32_t w = int32_t(cinfo.output_width), h = int32_t(cinfo.output_height);
-  size_t rowbytes = size_t(w) * 3;
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              JDIMENSION(w * cinfo.output_components), 1);
-  uint8_t* rgb = static_cast<uint8_t*>(std::malloc(rowbytes * size_t(h)));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    size_t y = cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, row, 1);
-    std::memcpy(rgb + y * rowbytes, row[0], rowbytes);
-  }
-
-  *width = w;
-  *height = h;
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(stream);
-  decoding = nullptr;
+  uint8_t* rgb = nullptr;
+  decode(name, JCS_RGB, {place_rgb, &rgb}, width, height);
   return rgb;
 }
 
@@ -87,36 +213,50 @@ Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callba
   if (!colour && !alpha) vaneFatal("stoopid");
 
   int32_t w = 0, h = 0;
-  uint8_t* alphaimage = nullptr;
-  uint8_t* colourimage = nullptr;
-  if (alpha) alphaimage = vaneLoadjpeg(alpha, &w, &h);
+  if (alpha) {
+    decode(alpha, JCS_RGB, {place_alpha, nullptr}, &w, &h);
+    // Only its red channel is kept: the colour image is decoded into the same memory's place.
+    uint8_t* plane = reuse(&alphaplane, size_t(w) * size_t(h));
+    if (!plane) vaneFatalf("%s: out of memory for a picture of %d x %d pixels", alpha, w, h);
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; i++) plane[i] = alpharows.bytes[i * 3];
+  }
+  int32_t W, H;
   if (colour) {
     int32_t aw = w, ah = h;
-    colourimage = vaneLoadjpeg(colour, &w, &h);
-    // The alpha image is read at the colour image's coordinates: it must not be smaller.
-    if (alphaimage && (aw != w || ah != h))
+    decode(colour, JCS_EXT_RGBA, {place_padded, nullptr}, &w, &h);
+    // The alpha image is read at the colour image's coordinates: it must have its size.
+    if (alpha && (aw != w || ah != h))
       vaneFatalf("%s is %d x %d but its alpha image %s is %d x %d", colour, w, h, alpha, aw, ah);
+    W = vanePow2(w), H = vanePow2(h);
+  } else {
+    // White where there is no colour image.
+    W = vanePow2(w), H = vanePow2(h);
+    if (!reuse(&padded, size_t(W) * size_t(H) * 4))
+      vaneFatalf("%s: out of memory for a picture of %d x %d pixels", alpha, w, h);
+    for (int32_t y = 0; y < h; y++) std::memset(padded.bytes + size_t(y) * W * 4, 255, size_t(w) * 4);
   }
+  uint8_t* pixels = padded.bytes;
+  const size_t pitch = size_t(W) * 4;
 
   // Texels outside the picture stay opaque white.
-  int32_t W = vanePow2(w), H = vanePow2(h);
-  uint8_t* pixels = static_cast<uint8_t*>(std::malloc(size_t(W) * size_t(H) * 4));
-  std::memset(pixels, 255, size_t(W) * size_t(H) * 4);
-  for (int32_t y = 0; y < h; y++) {
-    for (int32_t x = 0; x < w; x++) {
-      size_t source = (size_t(y) * w + x) * 3;
-      uint8_t* texel = pixels + (size_t(y) * W + x) * 4;
-      uint8_t R = 255, G = 255, B = 255, A = 255;
-      if (colourimage) R = colourimage[source], G = colourimage[source + 1],
-                       B = colourimage[source + 2];
-      if (alphaimage) A = alphaimage[source];
-      if (callback) {
-        uint32_t packed = uint32_t(R) | uint32_t(G) << 8 | uint32_t(B) << 16 | uint32_t(A) << 24;
-        packed = callback(packed);
-        R = uint8_t(packed), G = uint8_t(packed >> 8), B = uint8_t(packed >> 16),
-        A = uint8_t(packed >> 24);
+  for (int32_t y = 0; y < h; y++)
+    std::memset(pixels + size_t(y) * pitch + size_t(w) * 4, 255, pitch - size_t(w) * 4);
+  std::memset(pixels + size_t(h) * pitch, 255, pitch * size_t(H - h));
+
+  if (alpha || callback) {
+    for (int32_t y = 0; y < h; y++) {
+      uint8_t* texel = pixels + size_t(y) * pitch;
+      const uint8_t* A = alpha ? alphaplane.bytes + size_t(y) * w : nullptr;
+      for (int32_t x = 0; x < w; x++, texel += 4) {
+        if (A) texel[3] = A[x];
+        if (callback) {
+          uint32_t packed = uint32_t(texel[0]) | uint32_t(texel[1]) << 8 |
+                            uint32_t(texel[2]) << 16 | uint32_t(texel[3]) << 24;
+          packed = callback(packed);
+          texel[0] = uint8_t(packed), texel[1] = uint8_t(packed >> 8),
+          texel[2] = uint8_t(packed >> 16), texel[3] = uint8_t(packed >> 24);
+        }
       }
-      texel[0] = R, texel[1] = G, texel[2] = B, texel[3] = A;
     }
   }
 
@@ -125,9 +265,6 @@ Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callba
   if (texture->flags & TF_NOMIPMAP) uploadlevel0(texture, GL_RGBA8, pixels);
   else gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 
-  std::free(colourimage);
-  std::free(alphaimage);
-  std::free(pixels);
   vaneProgress();
   return texture;
 }

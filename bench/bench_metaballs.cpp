@@ -1,10 +1,11 @@
-// The metaball scene on llvmpipe: the mean frame time over both of its bands at 640 x 360 and
-// 1280 x 720 (16:9), split into our own CPU work (the surface, the shell, the flares and their
-// sprite quads, the level bars) and the rest, the GL's; and the build of the surface alone at
-// several scene times, step by step, with its vertex and triangle counts.
+// The metaball scene's own CPU work, without the GL's: per frame over both of its bands, the
+// surface, the shell, the flares and their sprite quads and the level bars, as the scene does
+// them; and the build of the surface alone at several scene times, step by step, with its vertex
+// and triangle counts. The scene's frames, GL and all, are measured with the others' by
+// bench_frames, band by band.
 //
-// Each size runs in a child process of its own, with its own context and asset set-up, in the
-// build folder where datafile.dat lies.
+// Runs on an offscreen 640 x 360 context with the whole asset set-up (the blob point set and the
+// level textures), in the build folder where datafile.dat lies.
 #include <GL/gl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,39 +123,23 @@ Work ourwork(const Call& k) {
   return w;
 }
 
-void framebench(int width, int height) {
+void workbench() {
   std::vector<float> times = frames();
-  // Warm-up: the first frames compile the GL's pipelines and make the scene's buffers.
-  for (int i = 0; i < 8; i++) {
-    Call k = call(times[size_t(i) * times.size() / 8]);
-    scene_metaballs(k.a, k.b, k.c, nullptr);
-    glFinish();
-  }
-  double total = 0, worst = 0;
   Work ours;
   for (float t : times) {
-    Call k = call(t);
-    Clock::time_point s = Clock::now();
-    scene_metaballs(k.a, k.b, k.c, nullptr);
-    glFinish();
-    double ms = since(s);
-    total += ms;
-    worst = std::max(worst, ms);
-    Work w = ourwork(k);
+    Work w = ourwork(call(t));
     ours.surface += w.surface, ours.shell += w.shell, ours.flares += w.flares;
     ours.sprites += w.sprites, ours.levels += w.levels;
   }
   double n = double(times.size());
-  std::printf("%d x %d: %zu frames over 6.5-8.5 and 13.5-14.9 (timeline arguments)\n", width,
-              height, times.size());
-  std::printf("  frame, mean                  %8.2f ms   (slowest %.2f ms)\n", total / n, worst);
-  std::printf("  our CPU work                 %8.2f ms\n", ours.total() / n);
+  std::printf("our CPU work per frame, mean of %zu frames over 6.5-8.5 and 13.5-14.9 (timeline "
+              "arguments)\n", times.size());
+  std::printf("  all of it                    %8.2f ms\n", ours.total() / n);
   std::printf("    surface build              %8.2f ms\n", ours.surface / n);
   std::printf("    shell vertices (2 passes)  %8.2f ms\n", ours.shell / n);
   std::printf("    flares and push-out        %8.2f ms\n", ours.flares / n);
   std::printf("    sprite quads               %8.2f ms\n", ours.sprites / n);
   std::printf("    level bars (with upload)   %8.2f ms\n", ours.levels / n);
-  std::printf("  the GL (the rest)            %8.2f ms\n", (total - ours.total()) / n);
 }
 
 void surfacebench() {
@@ -202,40 +187,27 @@ void surfacebench() {
   std::printf("  (* the densest moment of both bands, sampled at 128 frames a pattern)\n");
 }
 
-int run(int width, int height) {
+}  // namespace
+
+int main() {
+  if (chdir(ONDRISK_BUILD_DIR) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
+    return 1;
+  }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  platform::memory_init();  // as the demo's start-up does
+  if (!demo_openheadless(640, 360, 16.0f / 9.0f, 0)) {
     std::fprintf(stderr, "no offscreen GL context\n");
-    return 0;
+    return 1;
   }
   vaneDisplaytextures();
   vaneSetupassets();
   running = 1;
   flarepositions.resize(3 * size_t(blobcount / 2));
   flaresizes.resize(size_t(blobcount / 2));
-  framebench(width, height);
-  if (width == 640) surfacebench();
-  std::fflush(stdout);
-  return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (chdir(ONDRISK_BUILD_DIR) != 0) {
-    std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
-    return 1;
-  }
-  if (argc == 3) return run(std::atoi(argv[1]), std::atoi(argv[2]));
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  const int sizes[2][2] = {{640, 360}, {1280, 720}};
-  for (const auto& size : sizes) {
-    std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) _exit(run(size[0], size[1]));
-    int status = 0;
-    waitpid(child, &status, 0);
-  }
+  workbench();
+  surfacebench();
   return 0;
 }

@@ -1,9 +1,9 @@
-// The sunset and zoom flash scenes on llvmpipe: the mean frame time of each scene, of the
-// greetings over the sunset and of the composed band where the zoom's flash is added over the
-// sunset, at 640 x 360 and at 1280 x 720, split into the CPU time until the calls return and the
-// GL's remaining work (glFinish); and update_puff on its own (painting the puff, then the upload
-// of its eight levels). Each size runs in a child process of its own with the whole asset set-up
-// from the build's package.
+// Parts of the sunset and zoom flash scenes on llvmpipe, at 640 x 360 and at 1280 x 720: the
+// sunset's arithmetic and its clouds drawn alone, the greetings alone, the zoom's arithmetic, and
+// update_puff on its own (painting the puff, then the upload of its eight levels); each split into
+// the CPU time until the calls return and the GL's remaining work (glFinish). The scenes' whole
+// frames are measured with the others' by bench_frames, band by band. Each size runs in a child
+// process of its own with the whole asset set-up from the build's package.
 //
 //   build/bench/bench_sunzoom                 the figures
 //   build/bench/bench_sunzoom --frames [DIR]  pictures of the band from 14.9 to 19.5 at
@@ -48,6 +48,7 @@ void setup(int width, int height) {
     std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
     std::exit(1);
   }
+  platform::memory_init();  // as the demo's start-up does
   if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
     std::fprintf(stderr, "no offscreen GL context\n");
     std::exit(1);
@@ -131,21 +132,17 @@ void figures(int width, int height) {
               depthbits);
   std::printf("  %-48s %8s %8s %8s %8s\n", "", "CPU", "GL wait", "total", "work");
   // Times spread over each band, none repeated, so the clouds and shots vary.
-  row("scene_sunset (15 to 18.75)", timed(frames, [&](int i) {
-        float t = 15.0f + 3.75f * float(i) / frames;
-        scene_sunset(t - 15.0f, t, 1.0f, nullptr);
-      }));
   static float kept[CLOUD2_POINTS * 3], keptcolours[CLOUD2_POINTS * 3], rotations[CLOUD2_POINTS];
   static float randoms[SUNSET_RANDOMS];
   long clouds = 0;
-  row("  its arithmetic: view, cloud wrap and cull", timed(frames, [&](int i) {
+  row("sunset's arithmetic: view, cloud wrap and cull", timed(frames, [&](int i) {
         float a = 3.75f * float(i) / frames;
         Sunsetview v = sunset_view(a);
         clouds += sunset_clouds(cloudpoints2, cloudcolors2, cloudcount2, v.drift, v.travel,
                                 randoms, kept, keptcolours, rotations);
       }));
   int kept_now = 0;
-  row("  its clouds alone: sorted sprites, no passes", timed(frames, [&](int i) {
+  row("sunset's clouds alone: sorted sprites, no passes", timed(frames, [&](int i) {
         float a = 3.75f * float(i) / frames;
         Sunsetview v = sunset_view(a);
         kept_now = sunset_clouds(cloudpoints2, cloudcolors2, cloudcount2, v.drift, v.travel,
@@ -162,19 +159,12 @@ void figures(int width, int height) {
   row("draw_greetings alone", timed(frames, [&](int i) {
         draw_greetings(4.0f * float(i) / frames);
       }));
-  row("scene_zoom into screentex1 (18.75 to 19.5)", timed(frames, [&](int i) {
-        float t = 18.75f + 0.75f * float(i) / frames;
-        scene_zoom(t < 19.0f ? 2.0f * (19.0f - t) : t, screentex1);
-      }));
   constexpr int puffs = ZOOM_SHELLS * zoom_pershell(BLOB_POINTS);
   static float puffpositions[puffs * 3], puffcolours[puffs * 3], puffsizes[puffs];
-  row("  its arithmetic: shells and particles", timed(frames, [&](int i) {
+  row("zoom's arithmetic: shells and particles", timed(frames, [&](int i) {
         Zoomview v = zoom_view(0.5f * float(i) / frames);
         zoom_particles(v.p, v.burst, blobpoints, blobweights, blobscales, blobcount,
                        puffpositions, puffcolours, puffsizes);
-      }));
-  row("band 18.75 to 19: zoom, sunset, greetings, add", timed(frames, [&](int i) {
-        band(18.75 + 0.25 * i / frames);
       }));
   static uint8_t pixels[PUFF_SIZE * PUFF_SIZE * 4];
   row("update_puff: the puff painted (CPU only)", timed(frames, [&](int i) {

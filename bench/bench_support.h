@@ -36,9 +36,12 @@ double median(int runs, F f) {
   return t[t.size() / 2];
 }
 
-// A width x height offscreen context for a monitor of the given aspect, with the display globals
-// and GL checks as the start-up makes them; the program ends when none opens.
-inline platform::Glsurface* opencontext(int width, int height, float monitoraspect) {
+// A width x height offscreen context for a monitor of the given aspect, with the memory allocator,
+// the display globals and the GL checks as the start-up makes them; the program ends when none
+// opens. keepmemory false leaves glibc's allocator as it starts, to compare with.
+inline platform::Glsurface* opencontext(int width, int height, float monitoraspect,
+                                        bool keepmemory = true) {
+  if (keepmemory) platform::memory_init();
   platform::Glsurface* surface = demo_openheadless(width, height, monitoraspect, 0);
   if (!surface) {
     std::fprintf(stderr, "no offscreen GL context\n");

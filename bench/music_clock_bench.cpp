@@ -25,6 +25,7 @@ const std::vector<unsigned char>& tune() {
 extern const Direntry package_directory[PACKAGE_ENTRIES] = {
     fixtures::direntry("data/tune.ogg", 0, uint32_t(tune().size())),
 };
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {fixtures::checksum(tune())};
 
 int main() {
   using Clock = std::chrono::steady_clock;

@@ -1,12 +1,18 @@
 // Particles and cloud shadowing: CPU time per frame of vaneDrawparticles for 42000 sorted
 // particles, step by step (depth keys, radix sort, kept list, vertex building) apart from the
-// GL, then the whole call with its GL submission on llvmpipe at 1280 x 720; and ps_shadow on
-// clouds of the demo's sizes with their lights.
+// GL; then the whole call with its GL submission on llvmpipe at 1280 x 720, from the first frame
+// on, in a fresh process with the start-up's allocator settings and in one with glibc's as they
+// start (this program again, with --draws), with the minor page faults per frame; and ps_shadow
+// on clouds of the demo's sizes with their lights.
 #include <GL/gl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -36,10 +42,59 @@ std::vector<float> cloud(int n) {
   return p;
 }
 
+long minorfaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+constexpr int N = 42000;
+constexpr int DRAWS = 15;  // frames drawn by each fresh process
+
+// The draws alone, from the first on, as a fresh process makes them: prints the median frame
+// time and the mean page faults per frame, on one line.
+int draws(bool keepmemory) {
+  bench::opencontext(1280, 720, 16.0f / 9.0f, keepmemory);
+  running = 1;
+  std::vector<float> pos = cloud(N), col(3 * N, 0.8f), rot(N), size(N, 1.0f);
+  for (int i = 0; i < N; i++) rot[i] = vaneRandf();
+  Camera cam = vaneDefaultcamera(1.0f);
+  cam.eye = {-60, 40, -80};
+  cam.target = {100, 5, 100};
+  cam.fov = 70;
+  vaneResetstate(nullptr);
+  vaneSetcamera(cam);
+  Texture* sprite = vaneSolidtexture(32, 32, 255, 255, 255, 255, 1, 1, 1, TF_NOMIPMAP);
+  std::vector<double> ms;
+  long faults = minorfaults();
+  for (int i = 0; i < DRAWS; i++) {
+    bench::Clock::time_point start = bench::Clock::now();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    vaneDrawparticles(pos.data(), rot.data(), size.data(), col.data(), N, cam, sprite, 1.0f, 1.0f,
+                      PF_SORT | PF_ROTATE, RF_ADD | RF_NOZWRITE);
+    glFinish();
+    ms.push_back(bench::since(start));
+  }
+  faults = minorfaults() - faults;
+  std::sort(ms.begin(), ms.end());
+  std::printf("%.3f %.0f\n", ms[ms.size() / 2], double(faults) / DRAWS);
+  return 0;
+}
+
+// Runs this program with --draws in a fresh process; false when it gave no figures.
+bool freshdraws(const char* self, bool keepmemory, double* ms, double* faults) {
+  std::string command = std::string(self) + " --draws" + (keepmemory ? "" : " --glibc-malloc");
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  bool ok = std::fscanf(pipe, "%lf %lf", ms, faults) == 2;
+  return pclose(pipe) == 0 && ok;
+}
+
 }  // namespace
 
-int main() {
-  const int N = 42000;
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--draws") == 0)
+    return draws(!(argc > 2 && std::strcmp(argv[2], "--glibc-malloc") == 0));
   bench::opencontext(1280, 720, 16.0f / 9.0f);
   running = 1;  // no progress bar
   std::vector<float> pos = cloud(N), col(3 * N, 0.8f), rot(N), size(N, 1.0f);
@@ -98,6 +153,21 @@ int main() {
   });
   std::printf("  whole call, submitted (glFlush)      %7.3f ms\n", submit);
   std::printf("  whole call, rasterised (glFinish)    %7.3f ms\n", full);
+
+  // The same draw from the first frame on in fresh processes, twice each way, alternating.
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("  fresh process, %d frames (median frame, page faults per frame); load average "
+              "%.2f %.2f %.2f:\n", DRAWS, load[0], load[1], load[2]);
+  std::fflush(stdout);
+  for (int round = 0; round < 2; round++)
+    for (bool keep : {false, true}) {
+      double ms = 0, faults = 0;
+      if (freshdraws(("/proc/" + std::to_string(getpid()) + "/exe").c_str(), keep, &ms, &faults))
+        std::printf("    %-34s %8.3f ms %9.0f faults\n",
+                    keep ? "start-up's allocator settings" : "glibc's allocator as it starts", ms,
+                    faults);
+    }
 
   struct Shadow {
     const char* name;

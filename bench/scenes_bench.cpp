@@ -1,16 +1,16 @@
-// Scene frame times: for each scene named on the command line (all nine when none is named), the
-// mean time of a frame drawn at demo times spread over the scene's bands of the timeline, with
-// the timeline's arguments for that scene alone, at 640 x 360 and 1280 x 720 on a 16:9 surface.
-// Each frame's time is split into our CPU time (from the call until its last GL call returns) and
-// the GL's wait (the glFinish after it): llvmpipe rasterises on threads of its own, so what the
-// CPU time holds of the GL is only what our calls wait for (screen copies, read-backs).
+// Scene frames for people to look at, and the scenes' own arithmetic. The frames' times are
+// measured by bench_frames, band by band; this program keeps what that does not show:
 //
-//   bench_scenes [--frames N] [scene ...]        timings (default 40 frames a scene and size)
-//   bench_scenes --shot T [T ...]                 the frame at demo time T at 1280 x 720, written
-//                                                 to test-output/shots/<scene>_<T>.png
+//   bench_scenes [--frames N] [scene ...]   the mean time of a scene's own per-frame arithmetic
+//                                           (cameras, paths, grids; no GL), for the scenes that
+//                                           list it (default 40 frames)
+//   bench_scenes --shot T [T ...]           the frame at demo time T at 1280 x 720, drawn by the
+//                                           scene whose band holds T with the timeline's
+//                                           arguments and no target, written to
+//                                           test-output/shots/<scene>_<T>.png
 //
-// Each size runs in a child process of its own, with its own context and asset set-up, since the
-// render targets are sized by the surface the set-up sees.
+// Each runs in a child process with its own context and the whole asset set-up (render targets
+// are sized by the surface the set-up sees).
 #include <GL/gl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +155,7 @@ const Scene* findscene(const char* name) {
 
 // Opens the surface and runs the whole asset set-up from the build's package.
 bool setup(int width, int height) {
+  platform::memory_init();  // as the demo's start-up does
   if (!demo_openheadless(width, height, 16.0f / 9.0f, 0)) {
     std::fprintf(stderr, "no offscreen GL context\n");
     return false;
@@ -167,36 +168,6 @@ bool setup(int width, int height) {
   vaneSetupassets();
   running = 1;
   return true;
-}
-
-// Mean CPU and GL time of `frames` frames of the scene, spread evenly over its bands.
-void timescene(const Scene& scene, int frames, int width, int height) {
-  double length = 0;
-  for (const Band& b : scene.bands) length += b.to - b.from;
-  // Warm-up: the first call makes the scene's buffers, and the driver compiles its states.
-  for (const Band& b : scene.bands) b.draw(float(b.from + 0.01));
-  glFinish();
-  double cpu = 0, gl = 0, worst = 0;
-  for (int i = 0; i < frames; i++) {
-    double at = (i + 0.5) / frames * length;
-    const Band* band = &scene.bands[0];
-    for (const Band& b : scene.bands) {
-      band = &b;
-      if (at < b.to - b.from) break;
-      at -= b.to - b.from;
-    }
-    float t = float(band->from + at);
-    Clock::time_point t0 = Clock::now();
-    band->draw(t);
-    Clock::time_point t1 = Clock::now();
-    glFinish();
-    Clock::time_point t2 = Clock::now();
-    cpu += ms(t0, t1), gl += ms(t1, t2);
-    worst = std::max(worst, ms(t0, t2));
-  }
-  std::printf("  %-10s %4d x %-4d  cpu %7.2f ms  gl %7.2f ms  frame %7.2f ms  (slowest %7.2f)\n",
-              scene.name, width, height, cpu / frames, gl / frames, (cpu + gl) / frames, worst);
-  std::fflush(stdout);
 }
 
 void shot(double t) {
@@ -265,20 +236,13 @@ int main(int argc, char** argv) {
   }
   if (chosen.empty())
     for (const Scene& s : scenes()) chosen.push_back(&s);
-
-  std::printf("Scene frames at the timeline's arguments, %d per scene and size, 16:9:\n", frames);
-  const int sizes[][2] = {{640, 360}, {1280, 720}};
-  for (const auto& size : sizes)
-    inchild([&] {
-      if (!setup(size[0], size[1])) return;
-      if (size[0] == 640)
-        std::printf("  (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-      for (const Scene* s : chosen) timescene(*s, frames, size[0], size[1]);
-      if (size[0] == 640)
-        for (const Scene* s : chosen) timearithmetic(*s, frames);
-    });
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3)
-    std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::printf("Scenes' own arithmetic per frame, %d frames, no GL; load average %.2f %.2f %.2f\n",
+                frames, load[0], load[1], load[2]);
+  inchild([&] {
+    if (!setup(640, 360)) return;
+    for (const Scene* s : chosen) timearithmetic(*s, frames);
+  });
   return 0;
 }

@@ -3,6 +3,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
@@ -19,5 +20,5 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 
 add_library(ondrisk_deps INTERFACE)
 target_link_libraries(ondrisk_deps INTERFACE
-  OpenGL::GL ${GLU_LIBRARY} JPEG::JPEG PkgConfig::SDL2 PkgConfig::GTK3 PkgConfig::VORBIS
+  OpenGL::GL ${GLU_LIBRARY} JPEG::JPEG ZLIB::ZLIB PkgConfig::SDL2 PkgConfig::GTK3 PkgConfig::VORBIS
   Threads::Threads m)

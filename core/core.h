@@ -17,6 +17,8 @@ constexpr const char DEMO_TITLE[] = "Nimbrel NBR-04: Ondrisk";
 [[noreturn]] void vaneFatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vaneWarn(const char* text);                      // warning box; returns when closed
 void vaneWarnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The system's reason for the next box, on a second line of standard error after its text.
+void vaneReason(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Where the texts go instead of boxes in programs that report failure by their exit status (the
 // capture tool); null in the demo. A fatal text comes with fatal = true, and the process then

@@ -57,3 +57,12 @@ void vaneWarnf(const char* format, ...) {
   va_end(args);
   vaneWarn(warntext);
 }
+
+void vaneReason(const char* format, ...) {
+  char reason[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  platform::message_reason(reason);
+}

@@ -273,16 +273,22 @@ float* ps_shadow(const float* receivers, int32_t receivercount, const float* occ
 void ps_xleaf(const Shadowrecord* receivers, int32_t receivercount, const Shadowrecord* occluders,
               int32_t occludercount, float* values, float radius, float factor) {
   float r2 = radius * radius;
-  for (int32_t j = 0; j < occludercount; j++) {
-    const Shadowrecord& o = occluders[j];
-    float d2 = o.distance * o.distance;
-    float cone = d2 + r2;
-    float behind = o.distance + radius;
-    for (int32_t i = 0; i < receivercount; i++) {
-      const Shadowrecord& q = receivers[i];
-      if (vaneDot(q.direction, o.direction) * cone > d2 && q.distance > behind)
-        values[i] *= factor;
+  // Each receiver counts the occluders that shade it, then takes the factor that many times: every
+  // hit multiplies by the same factor, so the value is the one that multiplying at each hit gives,
+  // and the long loop runs over the occluders, the larger group, with no store in it.
+  for (int32_t i = 0; i < receivercount; i++) {
+    const Shadowrecord& q = receivers[i];
+    int32_t hits = 0;
+    for (int32_t j = 0; j < occludercount; j++) {
+      const Shadowrecord& o = occluders[j];
+      float d2 = o.distance * o.distance;
+      float cone = d2 + r2;
+      float behind = o.distance + radius;
+      float dot = q.direction.x * o.direction.x + q.direction.y * o.direction.y +
+                  q.direction.z * o.direction.z;  // vaneDot(q.direction, o.direction)
+      hits += (dot * cone > d2) & (q.distance > behind);
     }
+    for (int32_t k = 0; k < hits; k++) values[i] *= factor;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <numbers>
 #include <thread>
@@ -21,6 +22,7 @@ constexpr int OUTPUT_RATE = 44100;
 platform::Soundstream* stream = nullptr;
 int32_t channel = -1;  // -1: not started; a second start must not play the track again
 void* trackdata = nullptr;
+const char* trackname = nullptr;
 
 }  // namespace
 
@@ -32,18 +34,25 @@ void vaneMusicinit(const char* name, float musictempo, int32_t loop) {
     platform::sound_close();
     vaneFatal(vaneSounderror(code));
   }
+  trackname = name;
   trackdata = vaneFileload(name);
   uint32_t size = vaneFilesize(name);
   stream = platform::sound_open(trackdata, size, loop != 0);
   // A track that cannot be opened would leave a silent demo whose clock never moves: stop
   // with the reason instead.
-  if (!stream) vaneFatal(vaneSounderror(platform::sound_error()));
+  if (!stream) {
+    vaneReason("%s cannot be played", name);
+    vaneFatal(vaneSounderror(platform::sound_error()));
+  }
   platform::sound_setendcallback(stream, vaneMusicend, nullptr);
   if (channel < 0) channel = platform::sound_play(stream);
 }
 
 float vaneMusictime() {
   if (pausetime == 0.0f) {
+    // Damage the stream cannot play past would stop the clock for good: say so, by name.
+    if (platform::sound_damaged(stream))
+      vaneFatalf("%s is damaged: the music cannot play on", trackname);
     int32_t position = platform::sound_gettime(stream);
     return float(position / 60000.0 * tempo * 0.0625);
   }
@@ -64,6 +73,8 @@ void vaneMusicclose() {
   platform::sound_streamclose(stream);
   stream = nullptr;
   platform::sound_close();
+  std::free(trackdata);  // the stream played from it
+  trackdata = nullptr;
 }
 
 int vaneMusicend(platform::Soundstream*, void* buffer, int, void*) {

@@ -50,8 +50,18 @@ void showbox(const char* caption, const char* text, Boxicon icon) {
 
 }  // namespace
 
+namespace {
+
+char reason[512];  // the pending reason for the next box, empty when there is none
+
+}  // namespace
+
+void message_reason(const char* text) { std::snprintf(reason, sizeof reason, "%s", text ? text : ""); }
+
 void message_box(const char* caption, const char* text, Boxicon icon) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (reason[0]) std::fprintf(stderr, "%s\n", reason);
+  reason[0] = '\0';
   std::fflush(stderr);
   if (!gtk::start()) return;
   std::vector<Window> left = sdl::leavefullscreen();

@@ -5,7 +5,7 @@
 // GTK header. Everything here runs unchanged with SDL's offscreen video driver and its dummy or
 // disk audio driver, which is how the tests and the capture tool run without an X server.
 //
-// Files: sdl_video.cpp (start-up, display modes), sdl_window.cpp (windows, mode switch, cursor,
+// Files: memory.cpp (the allocator's settings), sdl_video.cpp (start-up, display modes), sdl_window.cpp (windows, mode switch, cursor,
 // GL contexts), sdl_events.cpp (the message queue), gtk_msgbox.cpp (message boxes),
 // gtk_setup.cpp (the setup dialog), sdl_headless.cpp (offscreen surfaces for tests and tools).
 #pragma once
@@ -15,6 +15,11 @@ namespace platform {
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
+
+// Sets the memory allocator up so that the large buffers the GL driver allocates and frees for
+// many draws stay in the process instead of being mapped and faulted in anew each time. Called
+// first thing, before the allocations it is meant for (memory.cpp says why).
+void memory_init();
 
 // Initialises the video subsystem once; later calls return the first result.
 bool video_init();
@@ -148,6 +153,11 @@ enum Boxicon { BOX_ERROR, BOX_WARNING };
 // box can be shown (no display), standard error alone.
 void message_box(const char* caption, const char* text, Boxicon icon);
 
+// The system's reason for the failure that the next message box reports (SDL's error text, a
+// file's errno): written to standard error on a line of its own after the box's text, then
+// forgotten; the box itself shows its text alone. Platform calls that fail set it themselves.
+void message_reason(const char* text);
+
 // ---------------------------------------------------------------------------------------------
 // The setup dialog (GTK 3, from the program's compiled-in resources): a logo, a list of display
 // modes, a list of aspect ratios, three switches, Exit and Run. The dialog only shows what it is
@@ -257,5 +267,14 @@ void sound_streamclose(Soundstream* stream);  // stops it if playing and frees i
 // set by sound_settime or sound_manualtime. Chosen before sound_init; sound_close leaves it.
 void sound_setmanual(bool manual);
 void sound_manualtime(int32_t ms);  // sets the position of the stream on the channel
+
+// Damaged data: where pages of the track were lost the stream plays silence for them and goes on
+// at the next good page, so it keeps the track's length. Damage it cannot play past stops it
+// without the end notification, and this says so.
+bool sound_damaged(Soundstream* stream);
+
+// Decodes a stream that is not playing on the device: its next `frames` stereo frames into
+// `out`, as the device would have them (silence after the end). For tests and tools.
+void sound_render(Soundstream* stream, int16_t* out, int frames);
 
 }  // namespace platform

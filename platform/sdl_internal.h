@@ -28,4 +28,7 @@ void reenterfullscreen(const std::vector<Window>& windows);
 // and switching between them only resizes the window.
 bool virtualdisplay();
 
+// Keeps SDL's latest error as the reason for the next message box.
+void keepreason();
+
 }  // namespace platform::sdl

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/sdl_internal.h"
+
 namespace platform {
 
 namespace {
@@ -61,6 +63,16 @@ struct Soundstream {
 
   Soundcallback endcallback;
   void* enduser;
+
+  // Damaged data: vorbisfile reports a hole where pages were lost and goes on at the next good
+  // page. The frames lost are played as silence, so that the track keeps its length and the
+  // position keeps to the music; the first frames after the hole wait in the stash meanwhile.
+  bool resync;           // a hole was met: the next frames tell how much was lost
+  int64_t sincehole;     // frames decoded since the hole, while resync is pending
+  int64_t silence;       // frames of silence still owed for lost data
+  int16_t stash[4096];   // decoded frames held back behind that silence
+  int stashframes, stashat;
+  std::atomic<bool> damaged;  // the decoder cannot go on: the stream stops without an end call
 
   // decoder state, touched only under the device lock
   int64_t decodeframe;  // track frame the decoder delivers next
@@ -137,41 +149,84 @@ const ov_callbacks MEMORY_CALLBACKS = {memory_read, memory_seek, nullptr, memory
 
 // ---- decoding --------------------------------------------------------------------------------
 
-// Decodes up to `frames` stereo frames into `out`. Returns the count, 0 at the end of the
-// track (or on damage the decoder cannot get past).
-int decode(Soundstream* s, int16_t* out, int frames) {
-  int16_t pcm[4096];
-  const int bigendian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
-  for (;;) {
-    int want = std::min(frames, int(sizeof pcm / (2 * s->filechannels)));
-    int link = 0;
-    long got = ov_read(&s->vorbis, reinterpret_cast<char*>(pcm), want * 2 * s->filechannels,
-                       bigendian, 2, 1, &link);
-    if (got == OV_HOLE) continue;  // a gap in the data: go on after it
-    if (got <= 0) return 0;
-    vorbis_info* info = ov_info(&s->vorbis, link);
-    if (!info || info->channels != s->filechannels) return 0;  // a chained track we cannot play
-    int n = int(got / (2 * s->filechannels));
-    if (s->filechannels == 2) {
-      std::memcpy(out, pcm, size_t(n) * FRAMEBYTES);
-    } else {
-      for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = pcm[i];
-    }
-    return n;
+constexpr int64_t RESYNC_WINDOW = SOUND_RATE * 2;  // frames after a hole within which the
+                                                   // decoder finds its place again (a page
+                                                   // holds well under a second)
+
+// Forgets what a hole left pending: after a seek or a restart the decoder knows its place.
+void clear_damage(Soundstream* s) {
+  s->resync = false;
+  s->sincehole = 0;
+  s->silence = 0;
+  s->stashframes = s->stashat = 0;
+}
+
+// Copies n decoded frames (of the file's channels) to stereo output.
+void to_stereo(const Soundstream* s, const int16_t* pcm, int16_t* out, int n) {
+  if (s->filechannels == 2) {
+    std::memcpy(out, pcm, size_t(n) * FRAMEBYTES);
+  } else {
+    for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = pcm[i];
   }
 }
 
-// The device callback: hands over the next buffer and records which track frames it holds.
-void fill(void*, Uint8* bytes, int len) {
-  const uint64_t now = SDL_GetPerformanceCounter();
-  const int frames = len / FRAMEBYTES;
-  int16_t* out = reinterpret_cast<int16_t*>(bytes);
-  Soundstream* s = device.current;
-  if (!s) {
-    std::memset(bytes, 0, size_t(len));
-    return;
+// Decodes up to `frames` stereo frames into `out`. Returns the count, 0 at the end of the
+// track, -1 on damage the decoder cannot get past.
+int decode(Soundstream* s, int16_t* out, int frames) {
+  const int bigendian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+  for (;;) {
+    if (s->silence > 0) {
+      int n = int(std::min<int64_t>(frames, s->silence));
+      std::memset(out, 0, size_t(n) * FRAMEBYTES);
+      s->silence -= n;
+      return n;
+    }
+    if (s->stashat < s->stashframes) {
+      int n = std::min(frames, s->stashframes - s->stashat);
+      to_stereo(s, s->stash + s->stashat * s->filechannels, out, n);
+      s->stashat += n;
+      return n;
+    }
+    int want = std::min(frames, int(sizeof s->stash / sizeof s->stash[0] / s->filechannels));
+    int link = 0;
+    long got = ov_read(&s->vorbis, reinterpret_cast<char*>(s->stash), want * 2 * s->filechannels,
+                       bigendian, 2, 1, &link);
+    if (got == OV_HOLE) {  // pages were lost: go on after them
+      s->resync = true;
+      s->sincehole = 0;
+      continue;
+    }
+    if (got < 0) return -1;
+    if (got == 0) {
+      // The data ends before the length its last good page gave: the rest was lost.
+      if (s->decodeframe < s->length) {
+        s->silence = s->length - s->decodeframe;
+        continue;
+      }
+      return 0;
+    }
+    vorbis_info* info = ov_info(&s->vorbis, link);
+    if (!info || info->channels != s->filechannels) return -1;  // a chained track we cannot play
+    int n = int(got / (2 * s->filechannels));
+    s->stashframes = n;
+    s->stashat = 0;
+    if (s->resync) {
+      // Once the decoder has its place from a page's position again, what it hands out starts
+      // later in the track than what was played: the lost frames are owed as silence.
+      int64_t starts = ov_pcm_tell(&s->vorbis) - n;
+      if (starts > s->decodeframe) {
+        s->silence = std::min(starts, s->length) - s->decodeframe;
+        s->resync = false;
+      } else if ((s->sincehole += n) > RESYNC_WINDOW) {
+        s->resync = false;
+      }
+    }
   }
+}
 
+// Fills the next buffer of `frames` stereo frames, handed over at `now`, and records which
+// track frames it holds.
+void render(Soundstream* s, int16_t* out, int frames, uint64_t now) {
   // The buffer handed last time has now been played: if it ended the track, say so now.
   bool notify = false;
   if (s->endheard && !s->endsent) {
@@ -194,6 +249,13 @@ void fill(void*, Uint8* bytes, int len) {
   if (!s->ended) start_piece(0, s->decodeframe, 1);
   while (done < frames && !s->ended) {
     int n = decode(s, out + 2 * done, frames - done);
+    if (n < 0) {
+      // Damage the decoder cannot play past: the stream stops here and says so instead of
+      // ending as if the track were over.
+      s->ended = true;
+      s->damaged.store(true, std::memory_order_release);
+      break;
+    }
     if (n > 0) {
       done += n;
       s->decodeframe += n;
@@ -203,6 +265,7 @@ void fill(void*, Uint8* bytes, int len) {
     if (s->loop && !wrapped_empty && ov_pcm_seek(&s->vorbis, 0) == 0) {
       wrapped_empty = true;
       s->decodeframe = 0;
+      clear_damage(s);
       start_piece(done, 0, 1);
       continue;
     }
@@ -235,6 +298,17 @@ void fill(void*, Uint8* bytes, int len) {
   if (notify && s->endcallback) s->endcallback(s, nullptr, 0, s->enduser);
 }
 
+// The device callback: hands over the next buffer.
+void fill(void*, Uint8* bytes, int len) {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  Soundstream* s = device.current;
+  if (!s) {
+    std::memset(bytes, 0, size_t(len));
+    return;
+  }
+  render(s, reinterpret_cast<int16_t*>(bytes), len / FRAMEBYTES, now);
+}
+
 void lock() {
   if (device.id) SDL_LockAudioDevice(device.id);
 }
@@ -261,7 +335,10 @@ bool sound_init(int rate) {
     return true;
   }
   if (!device.subsystem) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SOUND_ERR_INIT);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      sdl::keepreason();
+      return fail(SOUND_ERR_INIT);
+    }
     device.subsystem = true;
   }
   SDL_AudioSpec want{}, have{};
@@ -272,7 +349,10 @@ bool sound_init(int rate) {
   want.callback = fill;
   // No changes allowed: SDL converts to whatever the hardware wants behind the callback.
   device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!device.id) return fail(SOUND_ERR_INIT);
+  if (!device.id) {
+    sdl::keepreason();
+    return fail(SOUND_ERR_INIT);
+  }
   device.open = true;
   device.rate = rate;
   device.bufferframes = have.samples;
@@ -395,6 +475,8 @@ void sound_settime(Soundstream* stream, int32_t ms) {
   lock();
   if (ov_pcm_seek(&stream->vorbis, frame) == 0) {
     stream->decodeframe = frame;
+    clear_damage(stream);
+    stream->damaged.store(false, std::memory_order_release);
     stream->ended = false;
     stream->endheard = false;
     // The position is the target from now on; it starts to advance when the device takes
@@ -402,6 +484,21 @@ void sound_settime(Soundstream* stream, int32_t ms) {
     heard_hold(stream->heard, frame);
   }
   unlock();
+}
+
+void sound_render(Soundstream* stream, int16_t* out, int frames) {
+  if (!stream || frames <= 0) return;
+  lock();
+  if (device.current == stream) {
+    std::memset(out, 0, size_t(frames) * FRAMEBYTES);  // the device plays this one
+  } else {
+    render(stream, out, frames, SDL_GetPerformanceCounter());
+  }
+  unlock();
+}
+
+bool sound_damaged(Soundstream* stream) {
+  return stream && stream->damaged.load(std::memory_order_acquire);
 }
 
 void sound_streamclose(Soundstream* stream) {

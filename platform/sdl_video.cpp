@@ -28,7 +28,14 @@ constexpr int VIRTUAL_REFRESH = 60;
 bool video_init() {
   static int state = 0;  // 0 not tried, 1 up, -1 failed
   if (state == 0) state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+  if (state != 1) sdl::keepreason();
   return state == 1;
+}
+
+void sdl::keepreason() {
+  char text[512];
+  std::snprintf(text, sizeof text, "SDL: %s", SDL_GetError());
+  message_reason(text);
 }
 
 bool sdl::virtualdisplay() {

@@ -34,6 +34,17 @@ void setattributes(const Pixelformat& format) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.samples);
 }
 
+// SDL loads the GL library (on X11 with a throw-away window and context, to read the GLX
+// extensions) when a GL window is created, and unloads it when the last GL window goes. The
+// start-up makes up to four GL windows one after another (the format probe, the window, and with
+// anti-aliasing the 4-sample probe and window), each of which would load it anew, about 100 ms on
+// llvmpipe each time; one load held for the program's life serves them all. When it fails, the
+// windows try (and fail) as before.
+void holdgl() {
+  static bool held = false;
+  if (!held) held = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
 SDL_Window* sdlwindow(Window id) {
   sdl::Windowentry* entry = sdl::findwindow(id);
   return entry ? entry->window : nullptr;
@@ -74,9 +85,13 @@ void sdl::reenterfullscreen(const std::vector<Window>& left) {
 
 bool gl_chooseformat(const Pixelformat& format) {
   if (!video_init()) return false;
+  holdgl();
   setattributes(format);
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
+  if (!probe) {
+    sdl::keepreason();
+    return false;
+  }
   SDL_DestroyWindow(probe);
   return true;
 }
@@ -84,12 +99,13 @@ bool gl_chooseformat(const Pixelformat& format) {
 Window window_create(const char* title, Windowstyle style, int x, int y, int width, int height,
                      const Pixelformat& format, Windowproc proc) {
   if (!video_init()) return 0;
+  holdgl();
   setattributes(format);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (style == WINDOW_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) {
-    std::fprintf(stderr, "window_create: %s\n", SDL_GetError());
+    sdl::keepreason();
     return 0;
   }
   Window id = SDL_GetWindowID(window);
@@ -109,9 +125,11 @@ bool display_switch(Window id, int modeindex) {
   }
   SDL_DisplayMode mode;
   int ok = modeindex < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, modeindex, &mode);
-  if (ok != 0) return false;
-  if (SDL_SetWindowDisplayMode(entry->window, &mode) != 0) return false;
-  if (SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+  if (ok != 0 || SDL_SetWindowDisplayMode(entry->window, &mode) != 0 ||
+      SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) {
+    sdl::keepreason();
+    return false;
+  }
   entry->fullscreen = true;
   SDL_DisplayMode current;
   return SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w == mode.w && current.h == mode.h;
@@ -158,7 +176,7 @@ Glcontext* gl_createcontext(Window id) {
   if (!window) return nullptr;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    std::fprintf(stderr, "gl_createcontext: %s\n", SDL_GetError());
+    sdl::keepreason();
     return nullptr;
   }
   // A new context starts with no GL error pending. Mesa's own set-up of a context whose version

@@ -1,7 +1,8 @@
 // Screen overlays and image effects.
 //
 // The effects' grid (positions and triangles) is kept between calls of the same size, and the
-// smear evaluates its field once per vertex for all its layers; neither changes the picture.
+// smear evaluates its field once per vertex and sets the grid up once for all its layers; none of
+// this changes the picture.
 #include "render/overlay.h"
 
 #include <GL/gl.h>
@@ -39,8 +40,10 @@ Screengrid grid = {0, 0, nullptr, nullptr};
 float* smearfield = nullptr;
 float* smearcoords = nullptr;
 
-// The grid under the current matrices with texture coordinates on client units 0 (and 1).
-void drawgrid(const Screengrid* g, const float* unit0, const float* unit1) {
+// The grid's arrays under the current matrices, with texture coordinates on client units 0 (and
+// 1), between gridbegin and gridend, which keep the caller's GL state. The arrays are read at
+// each gridtriangles, so a caller may rewrite the coordinates between draws.
+void gridbegin(const Screengrid* g, const float* unit0, const float* unit1) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   vaneDisablearrays();
@@ -54,7 +57,13 @@ void drawgrid(const Screengrid* g, const float* unit0, const float* unit1) {
   vanegl::glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glTexCoordPointer(3, GL_FLOAT, 0, unit0);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void gridtriangles(const Screengrid* g) {
   glDrawElements(GL_TRIANGLES, 6 * (g->columns - 1) * (g->rows - 1), GL_UNSIGNED_INT, g->faces);
+}
+
+void gridend() {
   glPopClientAttrib();
   glPopAttrib();
 }
@@ -178,11 +187,15 @@ void vaneSmear(const Texture* texture, float time, Field field, int32_t columns,
       float* f = smearfield + 3 * (j * columns + i);
       f[0] = d.x, f[1] = d.y, f[2] = d.z;
     }
+  // Every layer draws the same grid with its own coordinates in the same buffer: the arrays and
+  // the saved state are set up once for all of them.
+  gridbegin(g, smearcoords, nullptr);
   for (int32_t k = -c; k <= c; k++) {
     float t = 1.0f - float(k) / float(c);
     smearlayer(smearfield, columns, rows, t, smearcoords);
-    drawgrid(g, smearcoords, nullptr);
+    gridtriangles(g);
   }
+  gridend();
   glColor4f(1, 1, 1, 1);
   vanePopall();
 }
@@ -241,7 +254,9 @@ void vaneRipple(const Texture* texture, int32_t grab, const Texture* second, int
       o[0] = h.x, o[1] = h.y, o[2] = h.z;
     }
   ripplecoords(heights, columns, rows, slope, unit0, unit1);
-  drawgrid(g, unit0, unit1);
+  gridbegin(g, unit0, unit1);
+  gridtriangles(g);
+  gridend();
 
   tmpfree(mark);
   glColor4f(1, 1, 1, 1);

@@ -116,7 +116,11 @@ void vaneGlow(const Texlist* pyramid, int32_t passes, float radius, int32_t n,
   for (int32_t i = 0; i + 1 < pyramid->count; i++) {
     rendertarget = &level[i + 1];
     vaneOrtho();
-    clearcolour();
+    // The first tap, unblended over the whole target area, sets every texel that the copy takes,
+    // so the clear only decides what the frame buffer holds outside the last level's area when
+    // the glow returns: nothing. One clear of the frame buffer before the last level leaves it as
+    // a clear before every level would, without clearing the whole buffer for each tiny level.
+    if (i + 2 == pyramid->count) clearcolour();
     vaneBindtexture(&level[i], TF_CLAMP);
     passstate();
     glDepthMask(GL_FALSE);

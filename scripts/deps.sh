@@ -7,12 +7,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgtk-3-dev libglib2.0-dev-bin
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
-  libjpeg-dev libvorbis-dev libfftw3-dev libfreetype-dev libpng-dev
+  libjpeg-dev zlib1g-dev libvorbis-dev libfftw3-dev libfreetype-dev libpng-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-ferrite-core
   libgtest-dev googletest libbenchmark-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xauth xdotool x11-utils imagemagick
   mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
+  apitrace
 )
 
 missing=()

@@ -6,6 +6,7 @@
 
 # The packer: the package rule runs it, and the tests run it on folders of their own.
 add_executable(ondrisk_pack pack/pack.cpp)
+target_link_libraries(ondrisk_pack PRIVATE ZLIB::ZLIB)
 set_target_properties(ondrisk_pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
 set(package_files "")

@@ -10,7 +10,9 @@
 //                  starting with # are skipped
 //   datafile.dat   the package: the files one after another in the table's order, no gaps
 //   datafile.txt   the manifest: one line per entry, "name offset size"
-//   directory.cpp  the table: const Direntry package_directory[PACKAGE_ENTRIES]
+//   directory.cpp  the table: const Direntry package_directory[PACKAGE_ENTRIES], and beside it
+//                  const uint32_t package_checksums[PACKAGE_ENTRIES], the CRC-32 (zlib's) of
+//                  each entry's bytes, which the loaders verify
 //
 // The table is sorted by name (byte-wise, as the program compares them) and every offset is the
 // sum of the sizes before it. The folder must hold exactly the named files: a missing file or one
@@ -28,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,6 +43,7 @@ struct Entry {
   std::string name;  // prefix + file: the name in the table
   std::vector<char> bytes;
   uint64_t offset = 0;
+  uint32_t checksum = 0;  // CRC-32 of the bytes
 };
 
 int fail(const std::string& message) {
@@ -160,6 +165,8 @@ int main(int argc, char** argv) {
     if (!readfile(folder / e.file, &e.bytes)) return fail("cannot read " + (folder / e.file).string());
     e.offset = offset;
     offset += e.bytes.size();
+    e.checksum = uint32_t(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(e.bytes.data()),
+                                  e.bytes.size()));
     if (offset > UINT32_MAX) return fail("the package would be larger than 4 GiB, which the table cannot address");
   }
 
@@ -176,6 +183,14 @@ int main(int argc, char** argv) {
     package.append(e.bytes.data(), e.bytes.size());
     manifest += e.name + " " + std::to_string(e.offset) + " " + std::to_string(e.bytes.size()) + "\n";
     source << "    {" << literal(e.name) << ", " << e.offset << "u, " << e.bytes.size() << "u},\n";
+  }
+  source << "};\n\n"
+         << "// CRC-32 of each entry's bytes, in the table's order: a damaged package is reported, not shown.\n"
+         << "const uint32_t package_checksums[PACKAGE_ENTRIES] = {\n";
+  for (const Entry& e : entries) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08xu", e.checksum);
+    source << "    " << hex << ",  // " << literal(e.name) << "\n";
   }
   source << "};\n";
 

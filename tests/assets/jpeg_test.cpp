@@ -3,6 +3,7 @@
 // datafile.dat of this program's own, in a working folder of its own, listed in this program's
 // directory table in the place of the generated one: the real package loader reads them.
 #include <GL/gl.h>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,65 @@ Bytes zeroheight(Bytes file) {
   return file;
 }
 
+// A whole file whose frame header claims `w` x `h` pixels.
+Bytes claimsize(Bytes file, int w, int h) {
+  for (size_t i = 0; i + 9 < file.size(); i++)
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      file[i + 5] = uint8_t(h >> 8), file[i + 6] = uint8_t(h);
+      file[i + 7] = uint8_t(w >> 8), file[i + 8] = uint8_t(w);
+      break;
+    }
+  return file;
+}
+
+// What plain libjpeg makes of a file: how many warnings, and whether it ended in an error.
+struct Verdict {
+  long warnings = 0;
+  bool error = false;
+};
+struct Quietmanager {
+  jpeg_error_mgr mgr;
+  std::jmp_buf back;
+};
+Verdict judge(const Bytes& file) {
+  jpeg_decompress_struct cinfo;
+  Quietmanager q;
+  cinfo.err = jpeg_std_error(&q.mgr);
+  q.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Quietmanager*>(c->err)->back, 1); };
+  q.mgr.output_message = [](j_common_ptr) {};
+  Verdict v;
+  jpeg_create_decompress(&cinfo);
+  if (setjmp(q.back) == 0) {
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    Bytes row(size_t(cinfo.output_width) * cinfo.output_components);
+    JSAMPROW r = row.data();
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, &r, 1);
+    jpeg_finish_decompress(&cinfo);
+  } else {
+    v.error = true;
+  }
+  v.warnings = q.mgr.num_warnings;
+  jpeg_destroy_decompress(&cinfo);
+  return v;
+}
+
+// The file with a few bytes of its picture data flipped, at the first place where libjpeg only
+// warns about the damage and decodes on (a broken picture with no error).
+Bytes corrupted(const Bytes& file) {
+  size_t scan = 0;
+  for (size_t i = 0; i + 1 < file.size(); i++)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) scan = i + 2 + (size_t(file[i + 2]) << 8 | file[i + 3]);
+  for (size_t at = scan + 4; at + 8 < file.size(); at++) {
+    Bytes damaged = file;
+    for (size_t k = at; k < at + 3; k++) damaged[k] ^= 0xA5;
+    Verdict v = judge(damaged);
+    if (v.warnings > 0 && !v.error) return damaged;
+  }
+  std::abort();  // no such place: the fixture needs another picture
+}
+
 struct Asset {
   const char* name;
   Bytes bytes;
@@ -140,6 +200,8 @@ const std::vector<Asset>& assets() {
         {"data/cmyk.jpg", encode(Bytes(16 * 16 * 4, 100), 16, 16, 4, JCS_CMYK)},
         {"data/notjpeg.jpg", Bytes(300, 'G')},
         {"data/badframe.jpg", zeroheight(encode(picture(64, 32), 64, 32))},
+        {"data/huge.jpg", claimsize(encode(picture(16, 16), 16, 16), 65500, 65500)},
+        {"data/corrupt.jpg", corrupted(encode(picture(64, 32), 64, 32))},
     };
     while (a.size() + 1 < size_t(PACKAGE_ENTRIES)) a.push_back({"data/unused.bin", Bytes(1, 0)});
     Bytes whole = a[8].bytes;
@@ -168,6 +230,13 @@ extern const Direntry package_directory[PACKAGE_ENTRIES] = {
     entry(7),  entry(8),  entry(9),  entry(10), entry(11), entry(12), entry(13),
     entry(14), entry(15), entry(16), entry(17), entry(18), entry(19), entry(20),
     entry(21), entry(22), entry(23), entry(24), entry(25), entry(26), entry(27)};
+
+#define SUM(i) fixtures::checksum(assets()[i].bytes)
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {
+    SUM(0),  SUM(1),  SUM(2),  SUM(3),  SUM(4),  SUM(5),  SUM(6),  SUM(7),  SUM(8),  SUM(9),
+    SUM(10), SUM(11), SUM(12), SUM(13), SUM(14), SUM(15), SUM(16), SUM(17), SUM(18), SUM(19),
+    SUM(20), SUM(21), SUM(22), SUM(23), SUM(24), SUM(25), SUM(26), SUM(27)};
+#undef SUM
 
 namespace {
 
@@ -300,7 +369,8 @@ TEST_F(Jpeg, PixelCallbacks) {
   EXPECT_EQ(wrong, 0) << "red in bits 0-7, green 8-15, blue 16-23, alpha 24-31";
   // The padding is not passed through the callback: a 20 x 10 picture keeps white around it.
   Texture* small = vaneLoadtexture("data/small.jpg", nullptr, swapinvert, 1, 1, 1, TF_NOMIPMAP);
-  const uint8_t* pad = texread::level(small->name, 0).at(31, 15);
+  texread::Level level = texread::level(small->name, 0);
+  const uint8_t* pad = level.at(31, 15);
   EXPECT_EQ(std::vector<uint8_t>(pad, pad + 4), (std::vector<uint8_t>{255, 255, 255, 255}));
 }
 
@@ -355,8 +425,22 @@ TEST_F(Jpeg, FatalCases) {
               "data/cmyk.jpg: CMYK JPEG images are not supported");
   EXPECT_EXIT(load("data/notjpeg.jpg", nullptr), ::testing::ExitedWithCode(0),
               "Ondrisk: data/notjpeg.jpg: Not a JPEG file: starts with 0x47 0x47");
+  // A file that ends early: libjpeg warns and would decode on with made-up data.
   EXPECT_EXIT(load("data/cut.jpg", nullptr), ::testing::ExitedWithCode(0),
-              "Ondrisk: data/cut.jpg: JPEG datastream contains no image");
+              "Ondrisk: data/cut.jpg: Premature end of JPEG file");
+  // Damaged picture data that libjpeg only warns about stops the demo like an error.
+  EXPECT_TRUE(judge(bytesof("data/corrupt.jpg")).warnings > 0);
+  EXPECT_EXIT(load("data/corrupt.jpg", nullptr), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/corrupt.jpg: Corrupt JPEG data");
+  EXPECT_EXIT(load("data/colour.jpg", "data/corrupt.jpg"), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/corrupt.jpg: Corrupt JPEG data");
+  // A header that claims more than any texture can hold is refused before anything is
+  // allocated for it (it asked for 13 GB once).
+  EXPECT_EXIT(load("data/huge.jpg", nullptr), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/huge.jpg: the picture is 65500 x 65500 pixels, larger than the "
+              "largest texture");
+  EXPECT_EXIT(std::free(vaneLoadjpeg("data/huge.jpg", nullptr, nullptr)),
+              ::testing::ExitedWithCode(0), "data/huge.jpg: the picture is 65500 x 65500");
   EXPECT_EXIT(load("data/badframe.jpg", nullptr), ::testing::ExitedWithCode(0),
               "Ondrisk: data/badframe.jpg: Empty JPEG image");
   EXPECT_EXIT(load("data/big.jpg", "data/big_a.jpg"), ::testing::ExitedWithCode(0),

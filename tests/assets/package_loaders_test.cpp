@@ -50,6 +50,13 @@ extern const Direntry package_directory[PACKAGE_ENTRIES] = {
     TABLE[14], TABLE[15], TABLE[16], TABLE[17], TABLE[18], TABLE[19], TABLE[20],
     TABLE[21], TABLE[22], TABLE[23], TABLE[24], TABLE[25], TABLE[26], TABLE[27]};
 
+#define SUM(i) fixtures::checksum(bytes_of(i))
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {
+    SUM(0),  SUM(1),  SUM(2),  SUM(3),  SUM(4),  SUM(5),  SUM(6),  SUM(7),  SUM(8),  SUM(9),
+    SUM(10), SUM(11), SUM(12), SUM(13), SUM(14), SUM(15), SUM(16), SUM(17), SUM(18), SUM(19),
+    SUM(20), SUM(21), SUM(22), SUM(23), SUM(24), SUM(25), SUM(26), SUM(27)};
+#undef SUM
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -197,12 +204,43 @@ TEST_F(Package, TruncatedPackageStops) {
   EXPECT_EQ(load("data/sunsetenvi.jpg"), bytes_of(26));
   for (Operation op : {do_load, do_open}) {
     EXPECT_EXIT(op("data/tune.ogg"), ::testing::ExitedWithCode(0),
-                "Nimbrel NBR-04: Ondrisk: datafile.dat is damaged or too short: data/tune.ogg\n");
+                "Nimbrel NBR-04: Ondrisk: datafile.dat is damaged: data/tune.ogg\n");
   }
   package.resize(offset_of(20));
   fixtures::write_file("datafile.dat", package);
   EXPECT_EXIT(do_load("data/sky3.jpg"), ::testing::ExitedWithCode(0),
-              "datafile.dat is damaged or too short: data/sky3.jpg\n");
+              "datafile.dat is damaged: data/sky3.jpg\n");
+}
+
+// One byte changed inside an entry, the package's length kept: the entry's checksum no longer
+// matches and loading it, as a whole or as a stream, stops with the package's and the entry's
+// names. The entries around it still load.
+TEST_F(Package, DamagedEntryStops) {
+  for (int damaged : {0, 17, TUNE}) {
+    Bytes package = whole_package();
+    package[offset_of(damaged) + size_of(damaged) / 2] ^= 0x01;
+    fixtures::write_file("datafile.dat", package);
+    const std::string text =
+        std::string("Nimbrel NBR-04: Ondrisk: datafile.dat is damaged: ") + NAMES[damaged] + "\n";
+    for (Operation op : {do_load, do_open}) {
+      EXPECT_EXIT(op(NAMES[damaged]), ::testing::ExitedWithCode(0), text) << NAMES[damaged];
+    }
+    EXPECT_EQ(vaneFilesize(NAMES[damaged]), size_of(damaged)) << "a size needs no bytes";
+    int neighbour = damaged == 0 ? 1 : damaged - 1;
+    EXPECT_EQ(load(NAMES[neighbour]), bytes_of(neighbour));
+  }
+}
+
+// A package that is not a file (here a folder) holds nothing: it cannot be opened, and the
+// system's reason follows the box's text on standard error.
+TEST_F(Package, PackageThatIsAFolderStops) {
+  std::remove("datafile.dat");
+  std::filesystem::create_directories("datafile.dat");
+  for (Operation op : {do_load, do_open}) {
+    EXPECT_EXIT(op("data/noise.jpg"), ::testing::ExitedWithCode(0),
+                "^Nimbrel NBR-04: Ondrisk: error opening datafile.dat\ndatafile.dat is not a regular "
+                "file\n$");
+  }
 }
 
 TEST_F(Package, UnreadableLooseFileStops) {

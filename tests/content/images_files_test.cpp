@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/common/imageio.h"
@@ -46,6 +47,21 @@ TEST(ImageFiles, EveryPictureIsABaselineColourJpegOfItsSize) {
     EXPECT_EQ(d.height, c.height);
     EXPECT_TRUE(power_of_two(d.width) && power_of_two(d.height));
   }
+}
+
+// The demo's loader ends on libjpeg's warnings about corrupt data as on its errors, so every
+// picture the package ships (the font pair included) must decode without one.
+TEST(ImageFiles, EveryShippedPictureDecodesWithoutAWarning) {
+  int pictures = 0;
+  for (const auto& file : std::filesystem::directory_iterator(imagetest::data_file(""))) {
+    if (file.path().extension() != ".jpg") continue;
+    SCOPED_TRACE(file.path().filename().string());
+    Decoded d = decode(file.path().string());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.warnings, 0);
+    pictures++;
+  }
+  EXPECT_EQ(pictures, 27);
 }
 
 TEST(ImageFiles, SpritesFadeToBlackBeforeTheirBorder) {

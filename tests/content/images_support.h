@@ -21,6 +21,7 @@ struct Decoded {
   int components = 0;         // components the file declares
   int output_components = 0;  // components per pixel under the default output settings
   bool baseline = false;      // the frame is a baseline DCT frame (SOF0)
+  long warnings = 0;          // libjpeg's warnings about corrupt data (the demo stops on any)
   std::vector<uint8_t> rgb;   // output rows, first row first
   const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
@@ -95,6 +96,7 @@ inline Decoded decode(const std::string& path) {
     jpeg_read_scanlines(&cinfo, &r, 1);
   }
   jpeg_finish_decompress(&cinfo);
+  d.warnings = err.mgr.num_warnings;
   jpeg_destroy_decompress(&cinfo);
   d.ok = true;
   return d;

@@ -13,6 +13,7 @@ scenario=$1
 program=$2
 wmclose=$3
 outdir=$4
+barwatch="$(dirname "$wmclose")/barwatch"  # built beside wmclose
 mkdir -p "$outdir"
 work=$(mktemp -d)
 xvfb_pid=""
@@ -291,25 +292,20 @@ case "$scenario" in
     keys "$dialog_id" Return
     wait_window "$MS_TITLE" 30
     window=$found
+    # The precalc is over in well under a second: barwatch grabs the screen every few
+    # milliseconds and reports each new bar length, and whether the music file existed before
+    # that grab, until the screen turns black.
+    "$barwatch" "$work/audio.raw" 60 "$work/bar" >"$work/bar.txt"
+    watched=$?
+    kill -0 "$demo_pid" 2>/dev/null || fail "the program ended during the precalc"
+    [ "$watched" = 0 ] || fail "the precalc's bar did not give way to black: $(tr '\n' ' ' <"$work/bar.txt")"
     lengths=()
-    for i in $(seq 200); do
-      # Looked at before the capture: under load the precalc may end, and the music start,
-      # between a capture that shows the bar and the look at the file.
-      music=no
-      [ -e "$work/audio.raw" ] && music=yes
-      shot=$(capture "bar") || exit 1
-      length=$(white_pixels "$shot" 240)
-      if [ "$length" -gt 0 ] && [ "$(lit_pixels "$shot" 225)" = 0 ] && [ "$(lit_pixels "$shot" 30)" = 0 ] &&
-         [ "$(lit_pixels "$shot" 450)" = 0 ]; then
-        [ "$(white_pixels "$shot" 232)" = "$length" ] || fail "the bar is not a band of rows: $shot"
-        [ "$music" = yes ] && fail "the music started during the precalc"
-        cp "$shot" "$outdir/$scenario-bar-$i.png"
-        lengths+=("$length")
-      elif [ "${#lengths[@]}" -gt 0 ] && [ "$(brightest "$shot")" = "0" ]; then
-        break
-      fi
-      kill -0 "$demo_pid" 2>/dev/null || fail "the program ended during the precalc"
-    done
+    while read -r what length band music; do
+      [ "$what" = bar ] || continue
+      [ "$band" = "$length" ] || fail "the bar is not a band of rows: $length and $band pixels"
+      [ "$music" = 1 ] && fail "the music started during the precalc"
+      lengths+=("$length")
+    done <"$work/bar.txt"
     echo "bar lengths seen: ${lengths[*]}"
     [ "${#lengths[@]}" -ge 2 ] || fail "the bar was seen ${#lengths[@]} times"
     previous=0
@@ -319,7 +315,8 @@ case "$scenario" in
       previous=$length
     done
     [ "${lengths[-1]}" -gt "${lengths[0]}" ] || fail "the bar did not grow: ${lengths[*]}"
-    wait_black frames 15
+    # barwatch ended on the black frame: a capture taken now could already show the title, the
+    # pause being over on a busy machine. The bar's pictures are converted at the end.
     # Two seconds of black, then the track: the disk driver's file appears and keeps growing.
     for _ in $(seq 100); do
       [ -s "$work/audio.raw" ] && break
@@ -336,6 +333,7 @@ case "$scenario" in
     others=$(grep -v -e '^CRITICAL: ' -e '^$' "$work/stderr")
     [ -z "$others" ] || fail "standard error held \"$others\""
     expect_desktop_mode
+    for i in $(seq "${#lengths[@]}"); do convert "$work/bar-$i.ppm" "$outdir/$scenario-bar-$i.png"; done
     ;;
 
   timeline)

@@ -5,6 +5,11 @@ find_package(X11 REQUIRED)
 add_executable(wmclose ${CMAKE_CURRENT_LIST_DIR}/wmclose.c)
 target_link_libraries(wmclose PRIVATE X11::X11)
 set_target_properties(wmclose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The precalc's bar watched every few milliseconds (the precalc is over in well under a second);
+# run_e2e.sh finds it beside wmclose.
+add_executable(barwatch ${CMAKE_CURRENT_LIST_DIR}/barwatch.c)
+target_link_libraries(barwatch PRIVATE X11::X11)
+set_target_properties(barwatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 set(ONDRISK_E2E_SCENARIOS
   no_display      # no X server: the program leaves at once with exit code 0

@@ -68,6 +68,7 @@ void sound_settime(Soundstream*, int32_t ms) {
   fake::position = ms;
 }
 void sound_streamclose(Soundstream*) { fake::calls.push_back("streamclose"); }
+bool sound_damaged(Soundstream*) { return false; }
 }  // namespace platform
 
 // ---- this program's package: the track is four bytes, the stand-in never decodes it ----------
@@ -75,6 +76,7 @@ void sound_streamclose(Soundstream*) { fake::calls.push_back("streamclose"); }
 extern const Direntry package_directory[PACKAGE_ENTRIES] = {
     fixtures::direntry("data/tune.ogg", 0, 4),
 };
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {fixtures::checksum({'O', 'g', 'g', 'S'})};
 
 namespace {
 

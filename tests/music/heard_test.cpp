@@ -43,6 +43,9 @@ extern const Direntry package_directory[PACKAGE_ENTRIES] = {
                        uint32_t(PAD.size() + short_tune().size() + tune().size()),
                        uint32_t(wreck().size())),
 };
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {
+    fixtures::checksum(PAD), fixtures::checksum(short_tune()), fixtures::checksum(tune()),
+    fixtures::checksum(wreck())};
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "assets/package.h"
 
 namespace fixtures {
@@ -71,6 +73,11 @@ inline Direntry direntry(const char* name, uint32_t offset, uint32_t size) {
   e.offset = offset;
   e.size = size;
   return e;
+}
+
+// The checksum the packer records for an entry's bytes (CRC-32), for tables of a test's own.
+inline uint32_t checksum(const std::vector<unsigned char>& bytes) {
+  return uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
 }
 
 // Writes datafile.dat in the working directory: each entry's bytes at its offset.
