@@ -368,7 +368,16 @@ case "$scenario" in
       keys "${window%% *}" Next
       sleep 0.7  # a few frames of the new pattern
       kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended at page $page ($how)"; }
-      shots+=("$(capture "page-$(printf %02d "$page")")") || exit 1
+      shot=$(capture "page-$(printf %02d "$page")") || exit 1
+      # A seek lands on the first millisecond of the pattern, which can still be the black last
+      # instant of the band before (the sunset's ends in black at 19); on a busy machine that
+      # frame may be the one on the screen. A moment later the new band shows.
+      for _ in 1 2 3; do
+        [ "$page" -lt 32 ] && is_dark "$shot" || break
+        sleep 1
+        shot=$(capture "page-$(printf %02d "$page")") || exit 1
+      done
+      shots+=("$shot")
     done
     [ -z "$(xwininfo -root -tree | grep -F "\"$TITLE\": ")" ] || fail "a message box is up"
     wait_exit 15
