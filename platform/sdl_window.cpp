@@ -8,8 +8,12 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl_internal.h"
@@ -37,6 +41,88 @@ void setattributes(const Pixelformat& format) {
 SDL_Window* sdlwindow(Window id) {
   sdl::Windowentry* entry = sdl::findwindow(id);
   return entry ? entry->window : nullptr;
+}
+
+// ---- a crash leaves no display in the demo's mode ----------------------------------------------
+//
+// A process that dies from a signal runs no teardown, and the display would stay in the mode a
+// fullscreen window switched it to. So the first switch installs handlers for the signals that
+// end a process, which take the fullscreen windows out of fullscreen (SDL puts the desktop mode
+// back) and then hand the signal on to what was there before: the default action, which ends the
+// process as the signal would have, or an earlier handler (a sanitizer's report, SDL's quit
+// request on SIGTERM). Best effort: SDL is not made for signal handlers, but the process is
+// going down anyway.
+
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTERM};
+constexpr int CRASH_SIGNALCOUNT = int(sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]);
+constexpr size_t CRASH_STACK = 65536;  // the handler runs here when the stack itself overflowed
+
+struct sigaction previous[CRASH_SIGNALCOUNT];
+volatile sig_atomic_t restoring = 0;
+
+const char* signalname(int signal) {
+  switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "SIGTERM";
+  }
+}
+
+void on_crash(int signal, siginfo_t* info, void* context) {
+  int k = 0;
+  while (k < CRASH_SIGNALCOUNT - 1 && CRASH_SIGNALS[k] != signal) k++;
+  if (!restoring) {
+    restoring = 1;
+    bool any = false;
+    for (sdl::Windowentry& entry : windows)
+      if (entry.fullscreen) {
+        SDL_SetWindowFullscreen(entry.window, 0);
+        entry.fullscreen = false;
+        any = true;
+      }
+    if (any) {
+      // write() alone: stdio is not safe here.
+      const char* name = signalname(signal);
+      const char* text = ": the desktop's display mode was put back\n";
+      if (write(STDERR_FILENO, "ondrisk: ", 9) < 0 || write(STDERR_FILENO, name, strlen(name)) < 0 ||
+          write(STDERR_FILENO, text, strlen(text)) < 0) {
+      }
+    }
+    restoring = 0;
+  }
+  const struct sigaction& before = previous[k];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal);
+    return;
+  }
+  // The default action: put it back and let the signal end the process (a fault that is not
+  // raised again on return, such as a kill, is raised here; it waits until the handler returns).
+  sigaction(signal, &before, nullptr);
+  if (before.sa_handler == SIG_DFL) raise(signal);
+}
+
+void install_crash_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  static char* altstack = new char[CRASH_STACK];
+  stack_t stack{};
+  stack.ss_sp = altstack;
+  stack.ss_size = CRASH_STACK;
+  sigaltstack(&stack, nullptr);
+  for (int k = 0; k < CRASH_SIGNALCOUNT; k++) {
+    struct sigaction action{};
+    action.sa_sigaction = on_crash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(CRASH_SIGNALS[k], &action, &previous[k]);
+  }
 }
 
 }  // namespace
@@ -112,6 +198,7 @@ bool display_switch(Window id, int modeindex) {
   }
   SDL_DisplayMode mode;
   int ok = modeindex < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, modeindex, &mode);
+  install_crash_handlers();
   if (ok != 0 || SDL_SetWindowDisplayMode(entry->window, &mode) != 0 ||
       SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) {
     sdl::keepreason();

@@ -6,7 +6,8 @@
 #
 # Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
 # Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box,
-# precalc, timeline (see tests.cmake).
+# precalc, timeline, damaged_picture, damaged_music, package_folder, no_glx, no_audio, crash
+# (see tests.cmake).
 set -uo pipefail
 
 scenario=$1
@@ -52,11 +53,12 @@ fail() {
 }
 
 start_xvfb() {
+  local extra=("$@")
   # -noreset: by default the server resets whenever its last client leaves, and before the
   # program connects the only clients are this script's xwininfo probes. A connection made while
   # such a reset runs is closed by the server, so the program found no display and ended before
   # its dialog, now and then, on a loaded machine.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -wr 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -wr "${extra[@]}" 3>"$work/displayfd" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break
@@ -74,9 +76,64 @@ start_xvfb() {
 start_demo() {
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
   # No sound yet; no accessibility bus or settings daemon on a bare X server.
-  SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@" "$program" \
-    >"$work/stdout" 2>"$work/stderr" &
+  (cd "$rundir" && SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory exec "$@" "$program" \
+    >"$work/stdout" 2>"$work/stderr") &
   demo_pid=$!
+}
+
+# The program runs where its package is: the build folder, or a folder of the scenario's own
+# with a damaged copy.
+rundir=$(pwd)
+program=$(realpath "$program")
+
+# Flips $3 bytes, spread evenly, inside the package entry named $2 of the package $1.
+damage_entry() {
+  local package=$1 name=$2 count=$3
+  read -r offset size < <(awk -v n="$name" '$1 == n { print $2, $3 }' datafile.txt)
+  [ -n "$offset" ] || fail "no entry $name in datafile.txt"
+  python3 - "$package" "$offset" "$size" "$count" <<'PY' || fail "could not damage $name"
+import sys
+path, offset, size, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+with open(path, "r+b") as f:
+    data = bytearray(f.read())
+    for k in range(count):
+        at = offset + size // 4 + k * (size // 2) // count  # inside the data, past the headers
+        data[at] ^= 0x5A
+    f.seek(0)
+    f.write(data)
+PY
+}
+
+# Waits for the fatal box with text $1 above the demo window (or alone, without one), checks
+# standard error, presses OK, and expects exit code 0 and the desktop's mode. $2, when given, is
+# the reason's second line on standard error, as a pattern (SDL's own words may change).
+expect_fatal_box() {
+  local text=$1 reason=${2:-}
+  local box=""
+  for _ in $(seq 300); do
+    if grep -qF "$BOX$text" "$work/stderr"; then
+      box=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -v " 640x480+0+0 " |
+            awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1; exit } }')
+      [ -n "$box" ] && break
+    fi
+    kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended without a box ($how)"; }
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no message box \"$text\""
+  sleep 0.5
+  capture box >/dev/null
+  keys "$box" Return
+  wait_exit 15
+  if [ -n "$reason" ]; then
+    local actual
+    actual=$(cat "$work/stderr")
+    # shellcheck disable=SC2053
+    [[ "$actual" == "$BOX$text"$'\n'$reason ]] ||
+      fail "standard error was \"$actual\", expected \"$BOX$text\" and a line \"$reason\""
+  else
+    expect_stderr "$BOX$text"
+  fi
+  expect_desktop_mode
 }
 
 # Prints "<id> <geometry>" of the first window named exactly $1, nothing if there is none.
@@ -174,11 +231,32 @@ if [ "$scenario" = no_display ]; then
   exit 0
 fi
 
-start_xvfb
+case "$scenario" in
+  damaged_picture | damaged_music | package_folder)
+    mkdir -p "$work/run"
+    rundir="$work/run"
+    if [ "$scenario" = package_folder ]; then
+      mkdir "$rundir/datafile.dat"
+    else
+      cp datafile.dat "$rundir/datafile.dat"
+      entry=data/noise.jpg
+      [ "$scenario" = damaged_music ] && entry=data/tune.ogg
+      damage_entry "$rundir/datafile.dat" "$entry" 200
+    fi
+    ;;
+esac
+
+if [ "$scenario" = no_glx ]; then
+  start_xvfb -extension GLX
+else
+  start_xvfb
+fi
 if [ "$scenario" = fatal_box ]; then
   # Mesa drops GL_ARB_multitexture (with the other always-on extensions): the first check fails
   # while the fullscreen window is up.
   start_demo env MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture
+elif [ "$scenario" = no_audio ]; then
+  start_demo env SDL_AUDIODRIVER=nosuchdriver
 elif [ "$scenario" = precalc ]; then
   # SDL's disk driver writes what would be heard into a file, in real time: the music's proof.
   start_demo env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
@@ -369,6 +447,52 @@ case "$scenario" in
     keys "${window%% *}" Escape
     wait_exit 15
     expect_stderr ""
+    expect_desktop_mode
+    ;;
+
+  damaged_picture)
+    # 200 bytes flipped inside a picture's entry: its checksum no longer matches, and the box
+    # names the package and the entry, during the precalc above the fullscreen window.
+    keys "$dialog_id" Return
+    expect_fatal_box "datafile.dat is damaged: data/noise.jpg"
+    ;;
+
+  damaged_music)
+    # The same inside the music: found when the music is loaded, after the precalc.
+    keys "$dialog_id" Return
+    expect_fatal_box "datafile.dat is damaged: data/tune.ogg"
+    ;;
+
+  package_folder)
+    # A folder named datafile.dat: no package, said as such, with the reason on a second line.
+    keys "$dialog_id" Return
+    expect_fatal_box "error opening datafile.dat" "datafile.dat is not a regular file"
+    ;;
+
+  no_glx)
+    # An X server without GLX: the window cannot be made; SDL's reason follows the text.
+    keys "$dialog_id" Return
+    expect_fatal_box "Error occured while creating a window!" "SDL: ?*"
+    ;;
+
+  no_audio)
+    # No audio driver of that name: the sound output cannot be opened; SDL's reason follows.
+    keys "$dialog_id" Return
+    expect_fatal_box "Error initializing output device." "SDL: ?*"
+    ;;
+
+  crash)
+    # A crash while fullscreen: the platform layer puts the desktop's mode back, says so, and the
+    # signal ends the process as it would have.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    window=$found
+    wait_black frames 15
+    kill -SEGV "$demo_pid"
+    for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    ended
+    [ "$how" = "signal SEGV" ] || fail "the program ended with $how, not SIGSEGV"
+    expect_stderr "ondrisk: SIGSEGV: the desktop's display mode was put back"
     expect_desktop_mode
     ;;
 

@@ -16,6 +16,12 @@ set(ONDRISK_E2E_SCENARIOS
   fatal_box       # a missing extension: the error box above the fullscreen window, exit code 0
   precalc         # the progress bar grows in the letterbox, black, then the music; Esc ends
   timeline        # the title within the first pattern, Page Down through the bands; Esc ends
+  damaged_picture # a picture's entry damaged: the box names package and entry, exit code 0
+  damaged_music   # the music's entry damaged: the same when the music is loaded
+  package_folder  # datafile.dat is a folder: "error opening datafile.dat" and the reason
+  no_glx          # an X server without GLX: the window fails, SDL's reason on standard error
+  no_audio        # no such audio driver: the output fails, SDL's reason on standard error
+  crash           # SIGSEGV while fullscreen: the desktop mode put back, the signal ends it
 )
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}
