@@ -28,6 +28,11 @@ void reenterfullscreen(const std::vector<Window>& windows);
 // and switching between them only resizes the window.
 bool virtualdisplay();
 
+// A fatal signal sent to the process while a fullscreen window was up: puts the desktop mode
+// back and ends the process by that signal. Called by the main thread at each look at the
+// event queue (where it holds no lock of the display's); does nothing otherwise.
+void crash_pending();
+
 // Keeps SDL's latest error as the reason for the next message box.
 void keepreason();
 

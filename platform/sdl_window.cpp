@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,17 +49,24 @@ SDL_Window* sdlwindow(Window id) {
 // A process that dies from a signal runs no teardown, and the display would stay in the mode a
 // fullscreen window switched it to. So the first switch installs handlers for the signals that
 // end a process, which take the fullscreen windows out of fullscreen (SDL puts the desktop mode
-// back) and then hand the signal on to what was there before: the default action, which ends the
-// process as the signal would have, or an earlier handler (a sanitizer's report, SDL's quit
-// request on SIGTERM). Best effort: SDL is not made for signal handlers, but the process is
-// going down anyway.
+// back) and then let the signal end the process as it would have, or hand it to the handler that
+// was there before (a sanitizer's report). SIGTERM with SDL's quit request in place is SDL's: the
+// demo then ends in order, restoring the mode itself.
+//
+// Best effort, made safe against hanging: the main thread may be inside Xlib, holding the
+// display's lock, when the signal comes. A signal sent by another process (kill) is therefore
+// taken up by the main thread at its next look at the event queue; a fault, or abort(), cannot
+// wait and restores at once. Either way an alarm ends the process with its signal if restoring
+// has not finished within RESTORE_SECONDS.
 
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTERM};
 constexpr int CRASH_SIGNALCOUNT = int(sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]);
 constexpr size_t CRASH_STACK = 65536;  // the handler runs here when the stack itself overflowed
+constexpr unsigned RESTORE_SECONDS = 3;
 
 struct sigaction previous[CRASH_SIGNALCOUNT];
-volatile sig_atomic_t restoring = 0;
+volatile sig_atomic_t crashsignal = 0;  // the signal that is ending the process
+volatile sig_atomic_t deferred = 0;     // a sent signal waiting for the main thread
 
 const char* signalname(int signal) {
   switch (signal) {
@@ -70,41 +78,88 @@ const char* signalname(int signal) {
   }
 }
 
-void on_crash(int signal, siginfo_t* info, void* context) {
+int signalslot(int signal) {
   int k = 0;
   while (k < CRASH_SIGNALCOUNT - 1 && CRASH_SIGNALS[k] != signal) k++;
-  if (!restoring) {
-    restoring = 1;
-    bool any = false;
-    for (sdl::Windowentry& entry : windows)
-      if (entry.fullscreen) {
-        SDL_SetWindowFullscreen(entry.window, 0);
-        entry.fullscreen = false;
-        any = true;
-      }
-    if (any) {
-      // write() alone: stdio is not safe here.
-      const char* name = signalname(signal);
-      const char* text = ": the desktop's display mode was put back\n";
-      if (write(STDERR_FILENO, "ondrisk: ", 9) < 0 || write(STDERR_FILENO, name, strlen(name)) < 0 ||
-          write(STDERR_FILENO, text, strlen(text)) < 0) {
-      }
+  return k;
+}
+
+// Ends the process by `signal` with its default action, whatever is blocked or installed.
+[[noreturn]] void die(int signal) {
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void on_alarm(int) { die(crashsignal); }
+
+// Takes the fullscreen windows out of fullscreen, under the alarm.
+void restore_mode(int signal) {
+  crashsignal = signal;
+  struct sigaction alarmaction{};
+  alarmaction.sa_handler = on_alarm;
+  sigaction(SIGALRM, &alarmaction, nullptr);
+  alarm(RESTORE_SECONDS);
+  bool any = false;
+  for (sdl::Windowentry& entry : windows)
+    if (entry.fullscreen) {
+      SDL_SetWindowFullscreen(entry.window, 0);
+      entry.fullscreen = false;
+      any = true;
     }
-    restoring = 0;
+  if (any) {
+    // write() alone: stdio is not safe here.
+    const char* name = signalname(signal);
+    const char* text = ": the desktop's display mode was put back\n";
+    if (write(STDERR_FILENO, "ondrisk: ", 9) < 0 || write(STDERR_FILENO, name, strlen(name)) < 0 ||
+        write(STDERR_FILENO, text, strlen(text)) < 0) {
+    }
   }
-  const struct sigaction& before = previous[k];
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) before.sa_sigaction(signal, info, context);
+  alarm(0);
+}
+
+// After restoring: the handler that was there before, or the signal's own end.
+void hand_on(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& before = previous[signalslot(signal)];
+  if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+    sigaction(signal, &before, nullptr);
+    before.sa_sigaction(signal, info, context);
     return;
   }
-  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL &&
+      before.sa_handler != SIG_IGN) {
+    sigaction(signal, &before, nullptr);
     before.sa_handler(signal);
     return;
   }
-  // The default action: put it back and let the signal end the process (a fault that is not
-  // raised again on return, such as a kill, is raised here; it waits until the handler returns).
-  sigaction(signal, &before, nullptr);
-  if (before.sa_handler == SIG_DFL) raise(signal);
+  die(signal);
+}
+
+void on_crash(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& before = previous[signalslot(signal)];
+  if (signal == SIGTERM && !(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL &&
+      before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal);  // SDL's quit request: the demo ends in order
+    return;
+  }
+  bool sent = info && (info->si_code == SI_USER || info->si_code == SI_QUEUE);
+  if (sent && signal != SIGABRT && !deferred) {
+    deferred = signal;
+    crashsignal = signal;
+    struct sigaction alarmaction{};
+    alarmaction.sa_handler = on_alarm;
+    sigaction(SIGALRM, &alarmaction, nullptr);
+    alarm(RESTORE_SECONDS);
+    return;
+  }
+  if (crashsignal == 0) restore_mode(signal);
+  hand_on(signal, info, context);
 }
 
 void install_crash_handlers() {
@@ -129,6 +184,13 @@ void install_crash_handlers() {
 
 // ---------------------------------------------------------------------------------------------
 // The window table
+
+void sdl::crash_pending() {
+  if (!deferred) return;
+  int signal = deferred;
+  restore_mode(signal);
+  die(signal);
+}
 
 sdl::Windowentry* sdl::findwindow(Window id) {
   if (id == 0) return nullptr;
