@@ -56,7 +56,6 @@ bool translate(const SDL_Event& event, Message* message) {
 }  // namespace
 
 bool peek_message(Message* message) {
-  sdl::crash_pending();
   if (!posted.empty()) {
     *message = posted.front();
     posted.pop_front();

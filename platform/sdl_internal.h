@@ -28,12 +28,19 @@ void reenterfullscreen(const std::vector<Window>& windows);
 // and switching between them only resizes the window.
 bool virtualdisplay();
 
-// A fatal signal sent to the process while a fullscreen window was up: puts the desktop mode
-// back and ends the process by that signal. Called by the main thread at each look at the
-// event queue (where it holds no lock of the display's); does nothing otherwise.
-void crash_pending();
-
 // Keeps SDL's latest error as the reason for the next message box.
 void keepreason();
 
 }  // namespace platform::sdl
+
+namespace platform::x11 {
+
+// Remembers the X display's modes (each CRTC's mode, place, rotation, outputs) before the first
+// switch away from them; does nothing when there is no X display. Over a connection of its own.
+void keep_desktop();
+
+// From a handler of a fatal signal: sets the remembered modes again over a new connection of its
+// own (none of SDL's locks is needed). True when a mode had to be put back.
+bool restore_desktop();
+
+}  // namespace platform::x11

@@ -47,17 +47,15 @@ SDL_Window* sdlwindow(Window id) {
 // ---- a crash leaves no display in the demo's mode ----------------------------------------------
 //
 // A process that dies from a signal runs no teardown, and the display would stay in the mode a
-// fullscreen window switched it to. So the first switch installs handlers for the signals that
-// end a process, which take the fullscreen windows out of fullscreen (SDL puts the desktop mode
-// back) and then let the signal end the process as it would have, or hand it to the handler that
-// was there before (a sanitizer's report). SIGTERM with SDL's quit request in place is SDL's: the
-// demo then ends in order, restoring the mode itself.
+// fullscreen window switched it to. So the first switch remembers the desktop's modes and
+// installs handlers for the signals that end a process, which put those modes back over an X
+// connection of their own (x11_modes.cpp: SDL's may be locked by the thread that crashed, and the
+// main thread may be busy for seconds) and then let the signal end the process as it would have,
+// or hand it to the handler that was there before (a sanitizer's report). SIGTERM with SDL's quit
+// request in place is SDL's: the demo then ends in order, restoring the mode itself.
 //
-// Best effort, made safe against hanging: the main thread may be inside Xlib, holding the
-// display's lock, when the signal comes. A signal sent by another process (kill) is therefore
-// taken up by the main thread at its next look at the event queue; a fault, or abort(), cannot
-// wait and restores at once. Either way an alarm ends the process with its signal if restoring
-// has not finished within RESTORE_SECONDS.
+// Best effort, made safe against hanging: an alarm ends the process with its signal if restoring
+// has not finished within RESTORE_SECONDS (a crash inside the allocator, say).
 
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTERM};
 constexpr int CRASH_SIGNALCOUNT = int(sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]);
@@ -66,7 +64,6 @@ constexpr unsigned RESTORE_SECONDS = 3;
 
 struct sigaction previous[CRASH_SIGNALCOUNT];
 volatile sig_atomic_t crashsignal = 0;  // the signal that is ending the process
-volatile sig_atomic_t deferred = 0;     // a sent signal waiting for the main thread
 
 const char* signalname(int signal) {
   switch (signal) {
@@ -99,21 +96,14 @@ int signalslot(int signal) {
 
 void on_alarm(int) { die(crashsignal); }
 
-// Takes the fullscreen windows out of fullscreen, under the alarm.
+// Puts the desktop's modes back, under the alarm, and says so.
 void restore_mode(int signal) {
   crashsignal = signal;
   struct sigaction alarmaction{};
   alarmaction.sa_handler = on_alarm;
   sigaction(SIGALRM, &alarmaction, nullptr);
   alarm(RESTORE_SECONDS);
-  bool any = false;
-  for (sdl::Windowentry& entry : windows)
-    if (entry.fullscreen) {
-      SDL_SetWindowFullscreen(entry.window, 0);
-      entry.fullscreen = false;
-      any = true;
-    }
-  if (any) {
+  if (x11::restore_desktop()) {
     // write() alone: stdio is not safe here.
     const char* name = signalname(signal);
     const char* text = ": the desktop's display mode was put back\n";
@@ -148,16 +138,6 @@ void on_crash(int signal, siginfo_t* info, void* context) {
     before.sa_handler(signal);  // SDL's quit request: the demo ends in order
     return;
   }
-  bool sent = info && (info->si_code == SI_USER || info->si_code == SI_QUEUE);
-  if (sent && signal != SIGABRT && !deferred) {
-    deferred = signal;
-    crashsignal = signal;
-    struct sigaction alarmaction{};
-    alarmaction.sa_handler = on_alarm;
-    sigaction(SIGALRM, &alarmaction, nullptr);
-    alarm(RESTORE_SECONDS);
-    return;
-  }
   if (crashsignal == 0) restore_mode(signal);
   hand_on(signal, info, context);
 }
@@ -166,6 +146,7 @@ void install_crash_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  x11::keep_desktop();
   static char* altstack = new char[CRASH_STACK];
   stack_t stack{};
   stack.ss_sp = altstack;
@@ -185,12 +166,6 @@ void install_crash_handlers() {
 // ---------------------------------------------------------------------------------------------
 // The window table
 
-void sdl::crash_pending() {
-  if (!deferred) return;
-  int signal = deferred;
-  restore_mode(signal);
-  die(signal);
-}
 
 sdl::Windowentry* sdl::findwindow(Window id) {
   if (id == 0) return nullptr;

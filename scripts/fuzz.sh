@@ -23,17 +23,7 @@ TARGETS=(
 )
 
 # What fuzzing needs beyond the build's own packages: clang and its libFuzzer runtime.
-fuzz_packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || exit 1
-fi
-
+bash scripts/deps.sh fuzz || exit 1
 bash scripts/build.sh >/dev/null || { echo "fuzz: the build of the content failed"; exit 1; }
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja >/dev/null || exit 1
 cmake --build build-fuzz >/dev/null || { echo "fuzz: the targets do not build"; exit 1; }
