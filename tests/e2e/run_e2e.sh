@@ -296,6 +296,10 @@ if [ "$scenario" = fatal_box ]; then
   start_demo env MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture
 elif [ "$scenario" = no_audio ]; then
   start_demo env SDL_AUDIODRIVER=nosuchdriver
+elif [ "$scenario" = crash ]; then
+  # In the sanitized build AddressSanitizer would take the signal over and end the process with
+  # its own report and exit code: the signal is to end it here, as in a user's build.
+  start_demo env ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0"
 elif [ "$scenario" = precalc ]; then
   # SDL's disk driver writes what would be heard into a file, in real time: the music's proof.
   start_demo env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
