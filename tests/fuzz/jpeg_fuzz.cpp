@@ -5,7 +5,6 @@
 // The asset is opened from memory (fmemopen) in place of the package, and the progress bar and
 // the texture operations that this path does not use are left out.
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +27,7 @@ void vaneBindtexture(const Texture*, int32_t) {}
 int32_t vaneRand() { return 0; }
 void vaneMipmaps(int32_t, int32_t, uint8_t*) {}
 void vaneBoxmipmaps(int32_t, int32_t, uint8_t*) {}
-bool platform::video_init() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+void platform::message_reason(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::Glsurface* surface = platform::glsurface_open(64, 64, 0);

@@ -116,13 +116,15 @@ class WindowFailures : public ::testing::Test {
 TEST_F(WindowFailures, NoMultisampledFormatIsFatal) {
   fake::nosampledformat = true;
   EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0),
-              BOX + "Did not find any suitable pixelformats with multisampling, try without FSAA\n$");
+              BOX + "Did not find any suitable pixelformats with multisampling, try without FSAA\n" +
+                  "SDL: no multisampled visual\n$");
 }
 
 TEST_F(WindowFailures, AMultisampledWindowThatCannotBeMadeIsFatal) {
   fake::nosampledwindow = true;
   EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0),
-              BOX + "RegisterClass failed\n" + BOX + "Multisample init failed!\n$");
+              BOX + "RegisterClass failed\nSDL: no multisampled visual\n" + BOX +
+                  "Multisample init failed!\n$");
 }
 
 TEST_F(WindowFailures, ARefusedRestoreOfTheDisplayModeWarns) {
