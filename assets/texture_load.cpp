@@ -64,10 +64,12 @@ int32_t largest_side() {
 }
 
 // Where decoded rows go: given the picture's size, the address of row 0 and the bytes from one
-// row to the next; null when the memory cannot be had.
+// row to the next; null when the memory cannot be had. `discard`, when there is one, releases
+// that memory again if the decode fails after all.
 struct Rowplace {
   uint8_t* (*place)(void* user, int32_t w, int32_t h, size_t* pitch);
   void* user;
+  void (*discard)(void* user) = nullptr;
 };
 
 // Why a decode stopped, as the fatal text after the asset's name.
@@ -138,6 +140,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
   int components = cinfo.output_components;
   jpeg_destroy_decompress(&cinfo);
   std::fclose(stream);
+  if (stop != Stop::NONE && rows.discard) rows.discard(rows.user);
 
   switch (stop) {
     case Stop::NONE: break;
@@ -165,6 +168,12 @@ uint8_t* place_rgb(void* user, int32_t w, int32_t h, size_t* pitch) {
   uint8_t* rgb = static_cast<uint8_t*>(std::malloc(*pitch * size_t(h)));
   *static_cast<uint8_t**>(user) = rgb;
   return rgb;
+}
+
+void discard_rgb(void* user) {
+  uint8_t** rgb = static_cast<uint8_t**>(user);
+  std::free(*rgb);
+  *rgb = nullptr;
 }
 
 // ---- vaneLoadtexture: one reused buffer ------------------------------------------------------
@@ -204,7 +213,7 @@ uint8_t* place_alpha(void* user, int32_t w, int32_t h, size_t* pitch) {
 
 uint8_t* vaneLoadjpeg(const char* name, int32_t* width, int32_t* height) {
   uint8_t* rgb = nullptr;
-  decode(name, JCS_RGB, {place_rgb, &rgb}, width, height);
+  decode(name, JCS_RGB, {place_rgb, &rgb, discard_rgb}, width, height);
   return rgb;
 }
 

@@ -6,6 +6,8 @@ find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+# Xlib and RandR: a crash puts the desktop's display mode back over a connection of its own.
+pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET x11 xrandr)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
 pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
@@ -20,5 +22,5 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 
 add_library(ondrisk_deps INTERFACE)
 target_link_libraries(ondrisk_deps INTERFACE
-  OpenGL::GL ${GLU_LIBRARY} JPEG::JPEG ZLIB::ZLIB PkgConfig::SDL2 PkgConfig::GTK3 PkgConfig::VORBIS
+  OpenGL::GL ${GLU_LIBRARY} JPEG::JPEG ZLIB::ZLIB PkgConfig::SDL2 PkgConfig::GTK3 PkgConfig::XRANDR PkgConfig::VORBIS
   Threads::Threads m)

@@ -34,8 +34,10 @@ void vaneMusicinit(const char* name, float musictempo, int32_t loop) {
     platform::sound_close();
     vaneFatal(vaneSounderror(code));
   }
+  // A second start opens the same track again over the bytes already loaded: the stream of the
+  // first start may still be playing from them.
+  if (!trackdata) trackdata = vaneFileload(name);
   trackname = name;
-  trackdata = vaneFileload(name);
   uint32_t size = vaneFilesize(name);
   stream = platform::sound_open(trackdata, size, loop != 0);
   // A track that cannot be opened would leave a silent demo whose clock never moves: stop

@@ -32,3 +32,15 @@ bool virtualdisplay();
 void keepreason();
 
 }  // namespace platform::sdl
+
+namespace platform::x11 {
+
+// Remembers the X display's modes (each CRTC's mode, place, rotation, outputs) before the first
+// switch away from them; does nothing when there is no X display. Over a connection of its own.
+void keep_desktop();
+
+// From a handler of a fatal signal: sets the remembered modes again over a new connection of its
+// own (none of SDL's locks is needed). True when a mode had to be put back.
+bool restore_desktop();
+
+}  // namespace platform::x11

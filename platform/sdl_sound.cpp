@@ -401,6 +401,14 @@ Soundstream* sound_open(const void* data, uint32_t size, bool loop) {
     fail(SOUND_ERR_FILE_FORMAT);
     return nullptr;
   }
+  // vorbisfile leaves a chained file (more than one link) at its last link once it has found
+  // them all: its first links would be skipped.
+  if (ov_streams(&s->vorbis) > 1 && ov_pcm_seek(&s->vorbis, 0) != 0) {
+    ov_clear(&s->vorbis);
+    delete s;
+    fail(SOUND_ERR_FILE_FORMAT);
+    return nullptr;
+  }
   s->filechannels = info->channels;
   heard_hold(s->heard, 0);
   return s;

@@ -8,8 +8,13 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl_internal.h"
@@ -50,10 +55,128 @@ SDL_Window* sdlwindow(Window id) {
   return entry ? entry->window : nullptr;
 }
 
+// ---- a crash leaves no display in the demo's mode ----------------------------------------------
+//
+// A process that dies from a signal runs no teardown, and the display would stay in the mode a
+// fullscreen window switched it to. So the first switch remembers the desktop's modes and
+// installs handlers for the signals that end a process, which put those modes back over an X
+// connection of their own (x11_modes.cpp: SDL's may be locked by the thread that crashed, and the
+// main thread may be busy for seconds) and then let the signal end the process as it would have,
+// or hand it to the handler that was there before (a sanitizer's report). SIGTERM with SDL's quit
+// request in place is SDL's: the demo then ends in order, restoring the mode itself.
+//
+// Best effort, made safe against hanging: an alarm ends the process with its signal if restoring
+// has not finished within RESTORE_SECONDS (a crash inside the allocator, say).
+
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTERM};
+constexpr int CRASH_SIGNALCOUNT = int(sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]);
+constexpr size_t CRASH_STACK = 65536;  // the handler runs here when the stack itself overflowed
+constexpr unsigned RESTORE_SECONDS = 3;
+
+struct sigaction previous[CRASH_SIGNALCOUNT];
+volatile sig_atomic_t crashsignal = 0;  // the signal that is ending the process
+
+const char* signalname(int signal) {
+  switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "SIGTERM";
+  }
+}
+
+int signalslot(int signal) {
+  int k = 0;
+  while (k < CRASH_SIGNALCOUNT - 1 && CRASH_SIGNALS[k] != signal) k++;
+  return k;
+}
+
+// Ends the process by `signal` with its default action, whatever is blocked or installed.
+[[noreturn]] void die(int signal) {
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void on_alarm(int) { die(crashsignal); }
+
+// Puts the desktop's modes back, under the alarm, and says so.
+void restore_mode(int signal) {
+  crashsignal = signal;
+  struct sigaction alarmaction{};
+  alarmaction.sa_handler = on_alarm;
+  sigaction(SIGALRM, &alarmaction, nullptr);
+  alarm(RESTORE_SECONDS);
+  if (x11::restore_desktop()) {
+    // write() alone: stdio is not safe here.
+    const char* name = signalname(signal);
+    const char* text = ": the desktop's display mode was put back\n";
+    if (write(STDERR_FILENO, "ondrisk: ", 9) < 0 || write(STDERR_FILENO, name, strlen(name)) < 0 ||
+        write(STDERR_FILENO, text, strlen(text)) < 0) {
+    }
+  }
+  alarm(0);
+}
+
+// After restoring: the handler that was there before, or the signal's own end.
+void hand_on(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& before = previous[signalslot(signal)];
+  if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+    sigaction(signal, &before, nullptr);
+    before.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL &&
+      before.sa_handler != SIG_IGN) {
+    sigaction(signal, &before, nullptr);
+    before.sa_handler(signal);
+    return;
+  }
+  die(signal);
+}
+
+void on_crash(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& before = previous[signalslot(signal)];
+  if (signal == SIGTERM && !(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL &&
+      before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal);  // SDL's quit request: the demo ends in order
+    return;
+  }
+  if (crashsignal == 0) restore_mode(signal);
+  hand_on(signal, info, context);
+}
+
+void install_crash_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  x11::keep_desktop();
+  static char* altstack = new char[CRASH_STACK];
+  stack_t stack{};
+  stack.ss_sp = altstack;
+  stack.ss_size = CRASH_STACK;
+  sigaltstack(&stack, nullptr);
+  for (int k = 0; k < CRASH_SIGNALCOUNT; k++) {
+    struct sigaction action{};
+    action.sa_sigaction = on_crash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(CRASH_SIGNALS[k], &action, &previous[k]);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The window table
+
 
 sdl::Windowentry* sdl::findwindow(Window id) {
   if (id == 0) return nullptr;
@@ -125,6 +248,7 @@ bool display_switch(Window id, int modeindex) {
   }
   SDL_DisplayMode mode;
   int ok = modeindex < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, modeindex, &mode);
+  install_crash_handlers();
   if (ok != 0 || SDL_SetWindowDisplayMode(entry->window, &mode) != 0 ||
       SDL_SetWindowFullscreen(entry->window, SDL_WINDOW_FULLSCREEN) != 0) {
     sdl::keepreason();

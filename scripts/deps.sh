@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Ondrisk need, when any is
 # missing. Needs root (or sudo) only when something has to be installed.
+#
+# Usage: deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libgtk-3-dev libglib2.0-dev-bin
+  libsdl2-dev libgtk-3-dev libglib2.0-dev-bin libx11-dev libxrandr-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
   libjpeg-dev zlib1g-dev libvorbis-dev libfftw3-dev libfreetype-dev libpng-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-ferrite-core
   libgtest-dev googletest libbenchmark-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
   apitrace
 )
+# The sanitized run (scripts/sanitize.sh) builds with GCC: its ASan and UBSan runtimes.
+packages+=(libasan8 libubsan1)
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "assets/font.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,8 @@ TEST_F(FontDraw, LoadsFromJpegFilesWithOneProgressStep) {
   EXPECT_FLOAT_EQ(f->widths['z'], 0.3125f);
   EXPECT_EQ(f->origins['z'][0], 0.125f);
   EXPECT_EQ(f->origins['z'][1], 0.375f);
+  delete f->texture;
+  std::free(f);
 }
 
 TEST_F(FontDraw, TheRealFontRendersALine) {
@@ -374,4 +377,6 @@ TEST_F(FontDraw, TheRealFontRendersALine) {
     ASSERT_GT(lit, 200) << line;
     EXPECT_NEAR(sum / lit, 320.0, 40.0) << line;
   }
+  delete f->texture;
+  std::free(f);
 }

@@ -316,6 +316,8 @@ TEST_F(Jpeg, PaddedToPowersOfTwoWithOpaqueWhite) {
                                   TF_NOMIPMAP | TF_CLAMP | RF_ADD);
   EXPECT_EQ(flat->flags, TF_NOMIPMAP);
   EXPECT_EQ(texread::levels(flat->name), 1);
+  delete t;
+  delete flat;
 }
 
 TEST_F(Jpeg, AlphaImages) {
@@ -348,6 +350,7 @@ TEST_F(Jpeg, AlphaImages) {
       wrong += texel[3] != (*c.a)[i * 3];
     }
     EXPECT_EQ(wrong, 0);
+    delete t;
   }
 }
 
@@ -372,6 +375,10 @@ TEST_F(Jpeg, PixelCallbacks) {
   texread::Level level = texread::level(small->name, 0);
   const uint8_t* pad = level.at(31, 15);
   EXPECT_EQ(std::vector<uint8_t>(pad, pad + 4), (std::vector<uint8_t>{255, 255, 255, 255}));
+  delete plain;
+  delete same;
+  delete swapped;
+  delete small;
 }
 
 // Repeat factors (3, 1) on a power-of-two picture: red left half, blue right half. Drawn over
@@ -397,6 +404,8 @@ TEST_F(Jpeg, RepeatFactors) {
   }
   for (size_t i = 3; i < f.rgba.size(); i += 4) f.rgba[i] = 255;
   gltest::writepng(f, "jpeg-repeat3");
+  delete once;
+  delete t;
 }
 
 TEST_F(Jpeg, GreyscaleComesOutAsRgb) {

@@ -53,6 +53,7 @@ TEST_F(Textures, SolidWithoutMipmapsKeepsOnlyCreationFlags) {
   texread::Level l = texread::level(t->name, 0);
   EXPECT_EQ(l.width, 4);
   EXPECT_TRUE(allbytes(l.rgba, {10, 20, 30, 40}));
+  delete t;
 }
 
 TEST_F(Textures, SolidAndBlankBuildTheSincChain) {
@@ -73,6 +74,9 @@ TEST_F(Textures, SolidAndBlankBuildTheSincChain) {
   }
   Texture* flat = vaneBlanktexture(256, 128, 1, 1, 1, TF_NOMIPMAP);
   EXPECT_EQ(texread::levels(flat->name), 1);
+  delete white;
+  delete blank;
+  delete flat;
 }
 
 TEST_F(Textures, NoiseGreysFrom180To254) {
@@ -98,6 +102,7 @@ TEST_F(Textures, NoiseGreysFrom180To254) {
   EXPECT_EQ(highest, 254) << "never 255";
   EXPECT_TRUE(ordered);
   EXPECT_EQ(randstate, state) << "one draw per texel";
+  delete t;
 }
 
 TEST_F(Textures, ScreenFormatFollowsTheFrameBuffer) {
@@ -126,6 +131,7 @@ TEST_F(Textures, ScreenTexture) {
   EXPECT_EQ(vp[2], 640);
   EXPECT_EQ(vp[3], 360);
   rendertarget = nullptr;
+  delete t;
 }
 
 TEST_F(Textures, ScreenPyramidHasNineLevels) {
@@ -148,6 +154,8 @@ TEST_F(Textures, ScreenPyramidHasNineLevels) {
     EXPECT_EQ(l.height, sizes[i][1]);
     EXPECT_EQ(texread::levels(t.name), 1);
   }
+  delete[] list->textures;
+  delete list;
 }
 
 TEST_F(Textures, ScreenListSizes) {
@@ -177,6 +185,8 @@ TEST_F(Textures, ScreenListSizes) {
     rendertarget = nullptr;
     EXPECT_TRUE(allbytes(texread::level(t.name, 0).rgba, {255, 255, 255, 0}));
   }
+  delete[] list->textures;
+  delete list;
 }
 
 TEST_F(Textures, UpdateReplacesLevelZeroOrTheBoxChain) {
@@ -202,6 +212,8 @@ TEST_F(Textures, UpdateReplacesLevelZeroOrTheBoxChain) {
   EXPECT_EQ(l1.height, 32);
   EXPECT_EQ(l1.at(0, 0)[0], (0 + 16 + 0 + 16 + 2) >> 2);
   EXPECT_EQ(l1.at(7, 31)[0], (224 + 240 + 224 + 240 + 2) >> 2);
+  delete flat;
+  delete chained;
 }
 
 TEST_F(Textures, DisplayTexturesAreTheFirstTwoSteps) {

@@ -18,6 +18,7 @@
 #include "tests/support/texread.h"
 #include "tests/support/rendertex.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ TEST_F(Transitions, CrossfadeGivesAOneMinusXPlusBX) {
     rendertex::expectpixel(f, W - 5, H - 5, int(std::lround(200 * (1 - x))),
                            int(std::lround(100 * x)), int(std::lround(40 * (1 - x) + 240 * x)));
   }
+  fixtures::release(a);
+  fixtures::release(b);
 }
 
 TEST_F(Transitions, CrossfadeFlashAddsItsStrengthAtTheMiddleOnly) {
@@ -113,6 +116,8 @@ TEST_F(Transitions, CrossfadeFlashAddsItsStrengthAtTheMiddleOnly) {
       EXPECT_NEAR(flashed.at(80, 45)[k] - plain.at(80, 45)[k], c.added * 255.0f, 2.0f)
           << "x = " << c.x << ", channel " << k;
   }
+  fixtures::release(a);
+  fixtures::release(b);
 }
 
 TEST_F(Transitions, DissolveShowsNothingAtZeroAndTheWholeTargetUprightAtOne) {
@@ -161,6 +166,7 @@ TEST_F(Transitions, DissolveShowsNothingAtZeroAndTheWholeTargetUprightAtOne) {
   EXPECT_LT(coverage, 0.8);
   EXPECT_GT(blue, W * H / 100);
   EXPECT_GT(covered, W * H / 100);
+  fixtures::release(target);
 }
 
 TEST(DissolveMask, ThresholdOneHidesAndZeroShowsEverything) {

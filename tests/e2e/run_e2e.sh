@@ -6,7 +6,8 @@
 #
 # Usage: run_e2e.sh <scenario> <ondrisk> <wmclose> <outdir>
 # Scenarios: no_display, exit, close_dialog, run, escape_twice, windowed_close, fatal_box,
-# precalc, timeline (see tests.cmake).
+# precalc, timeline, damaged_picture, damaged_music, package_folder, no_glx, no_audio, crash,
+# huge_picture, corrupt_picture (see tests.cmake).
 set -uo pipefail
 
 scenario=$1
@@ -52,12 +53,17 @@ fail() {
   exit 1
 }
 
+# The desktop's mode, as the root window's geometry: 640 x 480, or 1024 x 768 with a 640 x 480
+# mode added (start_xvfb_modes).
+desktop=640x480
+
 start_xvfb() {
+  local extra=("$@")
   # -noreset: by default the server resets whenever its last client leaves, and before the
   # program connects the only clients are this script's xwininfo probes. A connection made while
   # such a reset runs is closed by the server, so the program found no display and ended before
   # its dialog, now and then, on a loaded machine.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -wr 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${desktop}x24" -nolisten tcp -noreset -wr "${extra[@]}" 3>"$work/displayfd" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break
@@ -72,12 +78,96 @@ start_xvfb() {
   fail "Xvfb on $DISPLAY does not answer"
 }
 
+# An X server whose desktop is 1024 x 768 and which offers 640 x 480 besides, added through
+# RandR: the dialog picks 640 x 480, so a fullscreen demo switches the display away from the
+# desktop's mode, and whether it comes back can be seen on the root window.
+start_xvfb_modes() {
+  desktop=1024x768
+  start_xvfb "$@"
+  xrandr --newmode 640x480_60 25.18 640 656 752 800 480 490 492 525 -hsync -vsync >/dev/null 2>&1 &&
+    xrandr --addmode screen 640x480_60 || fail "xrandr could not add the 640 x 480 mode"
+}
+
+# Notes whether the display is in the demo's 640 x 480 mode now (sets $switched once it was).
+switched=""
+note_mode() {
+  [ "$desktop" != 640x480 ] && xwininfo -root 2>/dev/null | grep -q "geometry 640x480+0+0" && switched=yes
+  return 0
+}
+
+# Fails unless the display was seen in the demo's mode away from the desktop's.
+expect_switched() {
+  [ -n "$switched" ] || fail "the display was never seen in the 640 x 480 mode"
+}
+
 start_demo() {
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
   # No sound yet; no accessibility bus or settings daemon on a bare X server.
-  SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@" "$program" \
-    >"$work/stdout" 2>"$work/stderr" &
+  (cd "$rundir" && SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory exec "$@" "$program" \
+    >"$work/stdout" 2>"$work/stderr") &
   demo_pid=$!
+}
+
+# The program runs where its package is: the build folder, or a folder of the scenario's own
+# with a damaged copy.
+rundir=$(pwd)
+program=$(realpath "$program")
+
+# Flips $3 bytes, spread evenly, inside the package entry named $2 of the package $1.
+damage_entry() {
+  local package=$1 name=$2 count=$3
+  read -r offset size < <(awk -v n="$name" '$1 == n { print $2, $3 }' datafile.txt)
+  [ -n "$offset" ] || fail "no entry $name in datafile.txt"
+  python3 - "$package" "$offset" "$size" "$count" <<'PY' || fail "could not damage $name"
+import sys
+path, offset, size, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+with open(path, "r+b") as f:
+    data = bytearray(f.read())
+    for k in range(count):
+        at = offset + size // 4 + k * (size // 2) // count  # inside the data, past the headers
+        data[at] ^= 0x5A
+    f.seek(0)
+    f.write(data)
+PY
+}
+
+# Waits for the fatal box with text $1 above the demo window (or alone, without one), checks
+# standard error, presses OK, and expects exit code 0 and the desktop's mode. A "*" in $1 stands
+# for any words of a library's own from there on. $2, when given, is
+# the reason's second line on standard error, as a pattern (SDL's own words may change).
+expect_fatal_box() {
+  local text=$1 reason=${2:-}
+  local box="" start=${1%%\**}
+  for _ in $(seq 300); do
+    if grep -qF "$BOX$start" "$work/stderr"; then
+      box=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | grep -v " 640x480+0+0 " |
+            awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1; exit } }')
+      [ -n "$box" ] && break
+    fi
+    kill -0 "$demo_pid" 2>/dev/null || { ended; fail "the program ended without a box ($how)"; }
+    note_mode
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no message box \"$text\""
+  sleep 0.5
+  capture box >/dev/null
+  keys "$box" Return
+  wait_exit 15
+  if [ -n "$reason" ]; then
+    local actual
+    actual=$(cat "$work/stderr")
+    # shellcheck disable=SC2053
+    [[ "$actual" == "$BOX$text"$'\n'$reason ]] ||
+      fail "standard error was \"$actual\", expected \"$BOX$text\" and a line \"$reason\""
+  elif [ "$start" != "$text" ]; then
+    local actual
+    actual=$(cat "$work/stderr")
+    # shellcheck disable=SC2053
+    [[ "$actual" == "$BOX"$text ]] || fail "standard error was \"$actual\", expected \"$BOX$text\""
+  else
+    expect_stderr "$BOX$text"
+  fi
+  expect_desktop_mode
 }
 
 # Prints "<id> <geometry>" of the first window named exactly $1, nothing if there is none.
@@ -167,7 +257,7 @@ is_dark() { awk -v m="$(picture_mean "$1")" 'BEGIN { exit !(m < 0.01) }'; }
 
 # Proves the display mode is the desktop's again: the root window keeps the screen size.
 expect_desktop_mode() {
-  xwininfo -root | grep -q "geometry 640x480+0+0" || fail "the root window is no longer 640 x 480"
+  xwininfo -root | grep -q "geometry $desktop+0+0" || fail "the root window is no longer $desktop"
 }
 
 if [ "$scenario" = no_display ]; then
@@ -180,11 +270,42 @@ if [ "$scenario" = no_display ]; then
   exit 0
 fi
 
-start_xvfb
+case "$scenario" in
+  damaged_picture | damaged_music | package_folder | huge_picture | corrupt_picture)
+    mkdir -p "$work/run"
+    rundir="$work/run"
+    if [ "$scenario" = package_folder ]; then
+      mkdir "$rundir/datafile.dat"
+    elif [ "$scenario" = huge_picture ] || [ "$scenario" = corrupt_picture ]; then
+      # A package made with the spoiled picture, and the program built on its table.
+      kind=${scenario%_picture}
+      cp "tests/tampered/$kind/datafile.dat" "$rundir/datafile.dat" || fail "no tampered package"
+      program=$(realpath "tests/tampered/$kind/ondrisk_$kind")
+    else
+      cp datafile.dat "$rundir/datafile.dat"
+      entry=data/noise.jpg
+      [ "$scenario" = damaged_music ] && entry=data/tune.ogg
+      damage_entry "$rundir/datafile.dat" "$entry" 200
+    fi
+    ;;
+esac
+
+case "$scenario" in
+  no_glx) start_xvfb_modes -extension GLX ;;
+  damaged_picture | damaged_music | package_folder | no_audio | crash | huge_picture | corrupt_picture)
+    start_xvfb_modes ;;
+  *) start_xvfb ;;
+esac
 if [ "$scenario" = fatal_box ]; then
   # Mesa drops GL_ARB_multitexture (with the other always-on extensions): the first check fails
   # while the fullscreen window is up.
   start_demo env MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture
+elif [ "$scenario" = no_audio ]; then
+  start_demo env SDL_AUDIODRIVER=nosuchdriver
+elif [ "$scenario" = crash ]; then
+  # In the sanitized build AddressSanitizer would take the signal over and end the process with
+  # its own report and exit code: the signal is to end it here, as in a user's build.
+  start_demo env ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0"
 elif [ "$scenario" = precalc ]; then
   # SDL's disk driver writes what would be heard into a file, in real time: the music's proof.
   start_demo env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
@@ -401,6 +522,74 @@ case "$scenario" in
     echo "dark at patterns: ${dark[*]:-none}"
     distinct=$(md5sum "${shots[@]}" | awk '{ print $1 }' | sort -u | wc -l)
     [ "$distinct" -ge 30 ] || fail "the pages look alike: $distinct different captures of ${#shots[@]}"
+    ;;
+
+  damaged_picture)
+    # 200 bytes flipped inside a picture's entry: its checksum no longer matches, and the box
+    # names the package and the entry, during the precalc above the fullscreen window.
+    keys "$dialog_id" Return
+    expect_fatal_box "datafile.dat is damaged: data/noise.jpg"
+    expect_switched
+    ;;
+
+  damaged_music)
+    # The same inside the music: found when the music is loaded, after the precalc.
+    keys "$dialog_id" Return
+    expect_fatal_box "datafile.dat is damaged: data/tune.ogg"
+    expect_switched
+    ;;
+
+  package_folder)
+    # A folder named datafile.dat: no package, said as such, with the reason on a second line.
+    keys "$dialog_id" Return
+    expect_fatal_box "error opening datafile.dat" "datafile.dat is not a regular file"
+    expect_switched
+    ;;
+
+  no_glx)
+    # An X server without GLX: the window cannot be made; SDL's reason follows the text.
+    keys "$dialog_id" Return
+    expect_fatal_box "Error occured while creating a window!" "SDL: ?*"
+    ;;
+
+  no_audio)
+    # No audio driver of that name: the sound output cannot be opened; SDL's reason follows.
+    keys "$dialog_id" Return
+    expect_fatal_box "Error initializing output device." "SDL: ?*"
+    expect_switched
+    ;;
+
+  crash)
+    # A crash while fullscreen: the platform layer puts the desktop's mode back, says so, and the
+    # signal ends the process as it would have.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    window=$found
+    wait_black frames 15
+    note_mode
+    expect_switched
+    kill -SEGV "$demo_pid"
+    for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    ended
+    [ "$how" = "signal SEGV" ] || fail "the program ended with $how, not SIGSEGV"
+    expect_stderr "ondrisk: SIGSEGV: the desktop's display mode was put back"
+    expect_desktop_mode
+    ;;
+
+  huge_picture)
+    # A picture whose header claims 65500 x 65500 pixels (its checksum true): refused before
+    # anything is allocated for it, with a box naming it, above the fullscreen window.
+    keys "$dialog_id" Return
+    expect_fatal_box "data/noise.jpg: the picture is 65500 x 65500 pixels, larger than the largest texture, 8192 x 8192"
+    expect_switched
+    ;;
+
+  corrupt_picture)
+    # Picture data that libjpeg decodes on through with a warning: a box naming the picture and
+    # libjpeg's words, instead of a broken picture.
+    keys "$dialog_id" Return
+    expect_fatal_box "data/noise.jpg: Corrupt JPEG data*"
+    expect_switched
     ;;
 
   *)

@@ -11,6 +11,29 @@ add_executable(barwatch ${CMAKE_CURRENT_LIST_DIR}/barwatch.c)
 target_link_libraries(barwatch PRIVATE X11::X11)
 set_target_properties(barwatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
+# Packages whose picture data/noise.jpg is spoiled before packing (tamper.cpp), each with a copy of
+# the program built on its own directory table: the package's checksums hold, and the JPEG
+# loader has to find the fault. tests/tampered/<kind>/ holds the package; ondrisk_<kind> the
+# program, the same as build/ondrisk but for the table.
+add_executable(e2e_tamper ${CMAKE_CURRENT_LIST_DIR}/tamper.cpp)
+target_link_libraries(e2e_tamper PRIVATE JPEG::JPEG)
+set_target_properties(e2e_tamper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+set(ONDRISK_TAMPERED_KINDS huge corrupt)
+foreach(kind ${ONDRISK_TAMPERED_KINDS})
+  set(dir ${CMAKE_BINARY_DIR}/tests/tampered/${kind})
+  add_custom_command(
+    OUTPUT ${dir}/datafile.dat ${dir}/datafile.txt ${dir}/package_directory.cpp
+    COMMAND e2e_tamper ${ONDRISK_DATA_DIR} ${dir}/data noise.jpg ${kind}
+    COMMAND ondrisk_pack ${dir}/data data/ ${CMAKE_SOURCE_DIR}/content/pack/names.txt
+            ${dir}/datafile.dat ${dir}/datafile.txt ${dir}/package_directory.cpp
+    DEPENDS e2e_tamper ondrisk_pack ${CMAKE_BINARY_DIR}/datafile.dat
+    COMMENT "Packing a package with a ${kind} data/noise.jpg"
+    VERBATIM)
+  add_executable(ondrisk_${kind} ${CMAKE_SOURCE_DIR}/app/main.cpp ${dir}/package_directory.cpp)
+  target_link_libraries(ondrisk_${kind} PRIVATE ondrisk_core)
+  set_target_properties(ondrisk_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+endforeach()
+
 set(ONDRISK_E2E_SCENARIOS
   no_display      # no X server: the program leaves at once with exit code 0
   exit            # Exit in the dialog: no demo window, exit code 0
@@ -23,6 +46,14 @@ set(ONDRISK_E2E_SCENARIOS
   timeline        # the title within the first pattern, Page Down through every pattern to the
                   # end, each in its letterbox and none black but where the timeline fades; the
                   # track's end ends the program
+  damaged_picture # a picture's entry damaged: the box names package and entry, exit code 0
+  damaged_music   # the music's entry damaged: the same when the music is loaded
+  package_folder  # datafile.dat is a folder: "error opening datafile.dat" and the reason
+  no_glx          # an X server without GLX: the window fails, SDL's reason on standard error
+  no_audio        # no such audio driver: the output fails, SDL's reason on standard error
+  crash           # SIGSEGV while fullscreen: the desktop mode put back, the signal ends it
+  huge_picture    # a picture claiming 65500 x 65500 pixels: a box naming it, no crash
+  corrupt_picture # a picture libjpeg only warns about: a box naming it, not a broken picture
 )
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}

@@ -8,6 +8,7 @@
 #include "geometry/solids.h"
 #include "render/state.h"
 #include "tests/support/rendertex.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(Dynamic, MeshfadeWritesEyePositionsAndAlpha) {
   EXPECT_NEAR(f.at(32, 32)[0], 128, 2);
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(m);
 }
 
 TEST_F(Dynamic, NormalsAreRecomputedOnEveryCall) {
@@ -136,4 +138,5 @@ TEST_F(Dynamic, TextureCoordinatesAreThreeComponentArrays) {
   vaneDrawdynamicfade(sq.pos, tex, sq.faces, 4, 2, 1, 0, 0, 1, RF_NODEPTH);
   f = gltest::readframe(64, 64);
   rendertex::expectpixel(f, 50, 50, 0, 255, 0, 255);
+  fixtures::release(t);
 }

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "render/state.h"
 #include "tests/support/rendertex.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST_F(Meshes, BuildKeepsArraysByReferenceAndCountsOneProgressStep) {
   EXPECT_NEAR(m->normals[4], 1.0f, 1e-6);
   EXPECT_NEAR(m->normals[14], 1.0f, 1e-6);
   EXPECT_TRUE(glIsList(m->list));
+  fixtures::release(m);
 }
 
 TEST_F(Meshes, DrawmeshLeavesNoStateBehind) {
@@ -109,6 +111,7 @@ TEST_F(Meshes, DrawmeshLeavesNoStateBehind) {
   vaneDrawarrays(pos, m->normals, tex, nullptr, faces, 4, 2, RF_ALPHA | RF_CULLFRONT);
   EXPECT_EQ(capture(), before);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(m);
 }
 
 TEST_F(Meshes, WithoutTexcoordsEveryVertexSeesTheCurrentCoordinate) {
@@ -133,6 +136,9 @@ TEST_F(Meshes, WithoutTexcoordsEveryVertexSeesTheCurrentCoordinate) {
   f = gltest::readframe(64, 64);
   rendertex::expectpixel(f, 5, 5, 255, 0, 0);
   rendertex::expectpixel(f, 60, 60, 0, 255, 0);
+  fixtures::release(t);
+  fixtures::release(m);
+  fixtures::release(tm);
 }
 
 TEST_F(Meshes, DisplayListHoldsTheGeometryOfBuildTime) {
@@ -146,6 +152,7 @@ TEST_F(Meshes, DisplayListHoldsTheGeometryOfBuildTime) {
   vaneDrawmesh(m, RF_NODEPTH);
   gltest::Frame f = gltest::readframe(64, 64);
   rendertex::expectpixel(f, 2, 2, 255, 255, 255);
+  fixtures::release(m);
 }
 
 TEST_F(Meshes, DrawarraysTakesColoursAndNormals) {

@@ -16,6 +16,7 @@
 #include "tests/support/newcount.h"
 #include "tests/support/rendertex.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ TEST(Shadow, TenOccludersInFrontDarkenToFactorPowTenAndNeverItself) {
   }
   EXPECT_EQ(grey[33], 1.0f);
   EXPECT_NEAR(grey[30], 0.5987369f, 1e-5);  // 0.95^10
+  delete[] grey;
 }
 
 TEST(Shadow, SplitByPlanesTestsEachPairAtMostOnceAndMissesFew) {
@@ -234,6 +236,7 @@ TEST(Shadow, SplitByPlanesTestsEachPairAtMostOnceAndMissesFew) {
     EXPECT_GT(same, n * 3 / 4);  // about 84 % on this cloud
     tmpfree(mark);
     EXPECT_EQ(tempmalloc(0), mark) << "the pool is back at its mark";
+    delete[] grey;
   }
 }
 
@@ -388,6 +391,7 @@ TEST_F(Particles, CloudOfSoftSpritesBlendsBackToFront) {
     for (int x = 0; x < width; x++) lit += f.at(x, y)[0] > 60;
   EXPECT_GT(lit, width * height / 8);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(sprite);
 }
 
 TEST_F(Particles, MoreThanTheDepthListHoldsIsFatal) {

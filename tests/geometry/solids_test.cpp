@@ -12,6 +12,7 @@
 #include "geometry/math.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST_F(Solids, BoxNormalsAreExactlyTheSixAxes) {
     Vector n = facenormal(box, f), c = at(box->positions, box->faces[3 * f]);
     EXPECT_GT(vaneDot(n, c), 0) << "face " << f;
   }
+  fixtures::release(box, true);
 }
 
 TEST_F(Solids, SphereSeamColumnHasItsOwnNormals) {
@@ -105,6 +107,7 @@ TEST_F(Solids, SphereSeamColumnHasItsOwnNormals) {
   EXPECT_EQ(std::memcmp(s->faces, first, sizeof first), 0);
   EXPECT_EQ(s->positions[1], 1.0f);
   EXPECT_EQ(s->positions[3 * (n * (m + 1)) + 1], -1.0f);
+  fixtures::release(s, true);
 }
 
 TEST_F(Solids, GridIsOffsetByHalfACell) {
@@ -136,6 +139,8 @@ TEST_F(Solids, GridIsOffsetByHalfACell) {
   Mesh* odd = vaneGrid(3, 5, 1, 2);
   EXPECT_EQ(odd->positions[0], -1.5f);
   EXPECT_EQ(odd->positions[2], -5.0f);
+  fixtures::release(g, true);
+  fixtures::release(odd, true);
 }
 
 TEST_F(Solids, ModelFromItsCompiledLayout) {
@@ -174,6 +179,8 @@ TEST_F(Solids, ModelFromItsCompiledLayout) {
   EXPECT_EQ(std::memcmp(a->texcoords, tex, sizeof tex), 0);
   EXPECT_EQ(b->texcoords, nullptr);
   EXPECT_EQ(reinterpret_cast<const void*>(a->positions), blob.data() + 3) << "kept by reference";
+  fixtures::release(a);
+  fixtures::release(b);
 }
 
 TEST_F(Solids, CompiledInModelsAreClosedAndFaceOutwards) {
@@ -210,6 +217,7 @@ TEST_F(Solids, CompiledInModelsAreClosedAndFaceOutwards) {
       float len = std::sqrt(vaneDot(at(m->normals, v), at(m->normals, v)));
       EXPECT_NEAR(len, 1.0f, 1e-5) << "vertex " << v;
     }
+    fixtures::release(m);
   }
 }
 
@@ -240,4 +248,7 @@ TEST_F(Solids, MeshesDrawLitFromTheirDisplayLists) {
     EXPECT_GT(f.at(80, 45)[0], 40) << c.name;
     EXPECT_EQ(f.at(2, 2)[0], 0) << c.name;
   }
+  fixtures::release(cases[0].mesh, true);  // the box and the sphere made their arrays
+  fixtures::release(cases[1].mesh, true);
+  for (int k = 2; k < 5; k++) fixtures::release(cases[k].mesh);
 }

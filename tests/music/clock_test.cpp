@@ -28,6 +28,7 @@ int32_t runningatinit = -1;
 bool openedlooping = false;
 std::string openedbytes;
 platform::Soundcallback endcallback = nullptr;
+bool damaged = false;  // the stream met damage it cannot play past
 }  // namespace fake
 
 namespace platform {
@@ -68,7 +69,7 @@ void sound_settime(Soundstream*, int32_t ms) {
   fake::position = ms;
 }
 void sound_streamclose(Soundstream*) { fake::calls.push_back("streamclose"); }
-bool sound_damaged(Soundstream*) { return false; }
+bool sound_damaged(Soundstream*) { return fake::damaged; }
 }  // namespace platform
 
 // ---- this program's package: the track is four bytes, the stand-in never decodes it ----------
@@ -262,6 +263,18 @@ TEST_F(Clock, OutputThatCannotStartIsClosedThenFatal) {
                 std::string("sound output closed\nNimbrel NBR-04: Ondrisk: ") + c.text);
   }
   fake::initerror = 0;
+}
+
+// A stream stopped by damage would hold the clock still for good: the next reading says so, with
+// the track's name, instead of a demo that stands still or ends early without a word.
+TEST_F(Clock, DamageTheStreamCannotPlayPastIsFatal) {
+  start();
+  EXPECT_FLOAT_EQ(vaneMusictime(), 0.0f);
+  fake::damaged = true;
+  EXPECT_EXIT(vaneMusictime(), ::testing::ExitedWithCode(0),
+              "^Nimbrel NBR-04: Ondrisk: data/tune.ogg is damaged: the music cannot play on\n$");
+  fake::damaged = false;
+  vaneMusicclose();
 }
 
 TEST_F(Clock, TrackThatCannotBeOpenedIsFatal) {

@@ -116,8 +116,8 @@ class WindowFailures : public ::testing::Test {
 TEST_F(WindowFailures, NoMultisampledFormatIsFatal) {
   fake::nosampledformat = true;
   EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0),
-              BOX + "Did not find any suitable pixelformats with multisampling, try without FSAA\n"
-                    "SDL: no multisampled visual\n$");
+              BOX + "Did not find any suitable pixelformats with multisampling, try without FSAA\n" +
+                  "SDL: no multisampled visual\n$");
 }
 
 TEST_F(WindowFailures, AMultisampledWindowThatCannotBeMadeIsFatal) {

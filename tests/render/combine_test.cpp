@@ -11,6 +11,7 @@
 #include "render/render_local.h"
 #include "render/state.h"
 #include "tests/support/rendertex.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ TEST_F(Combine, SetupLeavesUnitsScaledAndUnitZeroActive) {
   glGetFloatv(GL_TEXTURE_MATRIX, m);
   EXPECT_EQ(m[0], 0.5f);
   vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
+  fixtures::release(half);
 }
 
 TEST_F(Combine, StageInterpolatesColourAndPassesAlpha) {

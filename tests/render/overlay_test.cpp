@@ -11,6 +11,7 @@
 #include "render/state.h"
 #include "tests/support/newcount.h"
 #include "tests/support/rendertex.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ TEST_F(Overlay, PlainIsRightWayUpFlipAndCombineUpsideDown) {
   rendertex::expectpixel(f, 32, 96, 255, 0, 0);
   rendertex::expectpixel(f, 96, 32, 255, 255, 255);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(t);
+  fixtures::release(white);
 }
 
 TEST_F(Overlay, ScaleBelowOneCoversTheBorderWithEdgeTexels) {
@@ -107,6 +110,7 @@ TEST_F(Overlay, ScaleBelowOneCoversTheBorderWithEdgeTexels) {
   EXPECT_EQ(p[2], 255);
   p = ndc(f, 0.05f, 0.05f);
   EXPECT_EQ(p[0] + p[1] + p[2], 3 * 255);
+  fixtures::release(t);
 }
 
 TEST_F(Overlay, BrightnessIsAlsoTheAlpha) {
@@ -123,6 +127,7 @@ TEST_F(Overlay, BrightnessIsAlsoTheAlpha) {
   vaneOverlayflip(white, 0.25f, RF_ADD);
   f = gltest::readframe(W, H);
   rendertex::expectpixel(f, 10, 120, 64, 64, 255);
+  fixtures::release(white);
 }
 
 // ---- smear ----------------------------------------------------------------------------------
@@ -199,6 +204,7 @@ TEST_F(Overlay, SmearClampsCoordinatesToTheUsedArea) {
     EXPECT_EQ(hot, 0) << "push " << push;
     rendertex::expectpixel(f, 127, 64, 75, 75, 75, -1, 2);
   }
+  fixtures::release(row);
 }
 
 TEST_F(Overlay, SmearLooksLikeAFlow) {
@@ -257,6 +263,7 @@ TEST_F(Overlay, RippleOverAFlatFieldIsTheCopyLitByTheCentreTexel) {
         off += std::abs(f.at(x, y)[k] - before.at(x, y)[k] * 128 / 255.0) > 1.5;
   EXPECT_EQ(off, 0);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(lightmap);
 }
 
 TEST_F(Overlay, RippleWithAlphaBlendsOverThePicture) {
@@ -269,6 +276,7 @@ TEST_F(Overlay, RippleWithAlphaBlendsOverThePicture) {
   vaneRipple(red, 0, nullptr, 0, 0, flatheight, 32, 16, 0, 0, 4, 0);
   f = gltest::readframe(W, H);
   rendertex::expectpixel(f, 64, 64, 255, 0, 0, 128);
+  fixtures::release(red);
 }
 
 // Waves over the picture: the copy still covers the whole screen (no hole where a coordinate
@@ -292,6 +300,7 @@ TEST_F(Overlay, RippleLooksLikeWater) {
   EXPECT_EQ(black, 0);
   EXPECT_GE(light.size(), 6u) << "the light map's four texels, and blends between them";
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(lightmap);
 }
 
 TEST_F(Overlay, EffectsOfTheSameSizeAgainAllocateNothingOnTheHeap) {

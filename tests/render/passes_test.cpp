@@ -10,6 +10,7 @@
 #include "render/state.h"
 #include "tests/support/texread.h"
 #include "tests/support/rendertex.h"
+#include "tests/support/release.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ Texlist* solidlist(const std::vector<std::vector<uint8_t>>& colours, int32_t fla
   Texlist* list = new Texlist{int32_t(colours.size()), new Texture[colours.size()]};
   for (size_t i = 0; i < colours.size(); i++) {
     const auto& c = colours[i];
-    list->textures[i] = *rendertex::solid(c[0], c[1], c[2], c[3], flags);
+    list->textures[i] = fixtures::value(rendertex::solid(c[0], c[1], c[2], c[3], flags));
   }
   return list;
 }
@@ -53,7 +54,7 @@ Texture corner(uint8_t r, uint8_t g) {
   std::vector<uint8_t> px(16, 0);
   px[0] = r, px[1] = g;
   for (int i = 0; i < 4; i++) px[4 * i + 3] = 255;
-  return *rendertex::make(2, 2, px, 1, 1, TF_NEAREST);
+  return fixtures::value(rendertex::make(2, 2, px, 1, 1, TF_NEAREST));
 }
 
 class Passes : public gltest::Context<W, H> {
@@ -89,6 +90,7 @@ TEST_F(Passes, CopyscreenCopiesExactlyTheUsedArea) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(GLuint(bound), t->name) << "the texture stays bound";
+  fixtures::release(t);
 }
 
 TEST_F(Passes, BlurchainKeepsAlphaAboveEachLevelsThreshold) {
@@ -111,6 +113,7 @@ TEST_F(Passes, BlurchainKeepsAlphaAboveEachLevelsThreshold) {
       EXPECT_NEAR(p[0], 102, 2) << "four quarter samples of the grey, level " << i;
     }
   }
+  fixtures::release(list);
 }
 
 TEST_F(Passes, BlurchainLevelsAreFourTapBlurs) {
@@ -130,6 +133,7 @@ TEST_F(Passes, BlurchainLevelsAreFourTapBlurs) {
   for (int x = 50; x < 80; x++) partial += l.at(x, 32)[0] > 20 && l.at(x, 32)[0] < 235;
   EXPECT_GE(partial, 2) << "soft edges";
   rendertarget = nullptr;
+  fixtures::release(list);
 }
 
 TEST_F(Passes, BlurchainOnAShortListStopsAtItsLastTexture) {
@@ -148,6 +152,7 @@ TEST_F(Passes, BlurchainOnAShortListStopsAtItsLastTexture) {
   vaneBlurchain(&empty);
   EXPECT_EQ(rendertarget, nullptr);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  fixtures::release(full);
 }
 
 TEST_F(Passes, GlowWithOneTapIsAHalfSizeCopyShiftedByTheRadius) {
@@ -177,6 +182,7 @@ TEST_F(Passes, GlowWithOneTapIsAHalfSizeCopyShiftedByTheRadius) {
     }
   EXPECT_EQ(good, total);
   gltest::writepng(gltest::readframe(W, H), "passes-glow-one-tap");
+  fixtures::release(pyramid);
 }
 
 TEST_F(Passes, GlowTintsTheFirstLevelAndSharpensIt) {
@@ -203,6 +209,7 @@ TEST_F(Passes, GlowTintsTheFirstLevelAndSharpensIt) {
     }
   }
   rendertarget = nullptr;
+  fixtures::release(pyramid);
 }
 
 TEST_F(Passes, GlowSummedBackIsAHalo) {
@@ -227,6 +234,7 @@ TEST_F(Passes, GlowSummedBackIsAHalo) {
   EXPECT_GT(near, far);
   EXPECT_LT(f.at(5, 5)[0], 8);
   EXPECT_GT(f.at(128 + 20, 64)[0], f.at(128 + 20, 64)[2]) << "tinted warm";
+  fixtures::release(pyramid);
 }
 
 TEST_F(Passes, PyramidsumFadesOutTheSharpLevels) {
@@ -244,6 +252,7 @@ TEST_F(Passes, PyramidsumFadesOutTheSharpLevels) {
     EXPECT_NEAR(f.at(30, 30)[0], c.red, 1) << "amount " << c.amount;
     EXPECT_EQ(f.at(30, 30)[1], 0) << "cleared first";
   }
+  fixtures::release(pyramid);
 }
 
 TEST_F(Passes, StackLaysLevelsOverByTheirAlpha) {
@@ -260,12 +269,13 @@ TEST_F(Passes, StackLaysLevelsOverByTheirAlpha) {
     gltest::Frame f = gltest::readframe(W, H);
     rendertex::expectpixel(f, 100, 60, c.r, c.g, c.b);
   }
+  fixtures::release(list);
 }
 
 TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
   // Level 0 black; levels 1 and 2 each have one lit texel at (0, 0) of a 2 x 2 texture: level 1
   // (scale 1.75) shows it in the lower-left quarter, level 2 (scale -1.5, turned) upper right.
-  Texlist pyramid{3, new Texture[3]{*rendertex::solid(0, 0, 0, 255), corner(255, 0),
+  Texlist pyramid{3, new Texture[3]{fixtures::value(rendertex::solid(0, 0, 0, 255)), corner(255, 0),
                                      corner(0, 255)}};
   rendertex::fill(1, 1, 1, 1);
   vaneGhosting(&pyramid, 0.5f, 0);
@@ -278,13 +288,14 @@ TEST_F(Passes, GhostingMirrorsTheNegativeLevels) {
   // Level 1 at 1.75: its lit texel reaches from the centre to beyond the lower-left corner.
   EXPECT_GT(f.at(127 - 10, 64 - 10)[0], 100);
   EXPECT_GT(f.at(0, 0)[0], 100);
+  delete[] pyramid.textures;
 }
 
 // The ghost scales repeat every 16 levels: level 10 (scale 1) is drawn upright, level 18 takes
 // level 2's scale (-1.5) and is turned by 180 degrees.
 TEST_F(Passes, GhostingRepeatsTheScalesEverySixteenLevels) {
   Texlist pyramid{19, new Texture[19]};
-  for (int i = 0; i < 19; i++) pyramid.textures[i] = *rendertex::solid(0, 0, 0, 255);
+  for (int i = 0; i < 19; i++) pyramid.textures[i] = fixtures::value(rendertex::solid(0, 0, 0, 255));
   pyramid.textures[10] = corner(255, 0);
   pyramid.textures[18] = corner(0, 255);
   vaneGhosting(&pyramid, 1.0f, 0);
@@ -293,4 +304,5 @@ TEST_F(Passes, GhostingRepeatsTheScalesEverySixteenLevels) {
   rendertex::expectpixel(f, 192, 96, 0, 255, 0);  // upper right: level 18, turned
   rendertex::expectpixel(f, 192, 32, 0, 0, 0);
   rendertex::expectpixel(f, 64, 96, 0, 0, 0);
+  delete[] pyramid.textures;
 }

@@ -39,9 +39,10 @@ inline std::vector<int16_t> sweep(int frames, int channels = 2, double startphas
   return pcm;
 }
 
-// Encodes interleaved 16-bit samples as an Ogg Vorbis file.
+// Encodes interleaved 16-bit samples as an Ogg Vorbis file. Files to be chained one after
+// another need serial numbers of their own.
 inline std::vector<unsigned char> encode(const std::vector<int16_t>& pcm, int channels,
-                                         int rate = RATE) {
+                                         int rate = RATE, int serial = 1234) {
   std::vector<unsigned char> out;
   vorbis_info info;
   vorbis_info_init(&info);
@@ -53,7 +54,7 @@ inline std::vector<unsigned char> encode(const std::vector<int16_t>& pcm, int ch
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state ogg;
-  ogg_stream_init(&ogg, 1234);
+  ogg_stream_init(&ogg, serial);
   ogg_page page;
   ogg_packet packet;
   auto put = [&](const ogg_page& p) {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and runs
+# the whole test suite there. Any finding fails the run; leaks inside the system's libraries
+# (Mesa, GTK, fontconfig, D-Bus) are suppressed, each with its reason, in
+# tests/sanitize/lsan.supp. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+start=$(date +%s)
+bash scripts/deps.sh
+
+# Building runs the content generators and lists the tests of every test program: the
+# sanitizers check those runs too, but leaks are looked for in the test run alone.
+export ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRISK_SANITIZE=ON \
+  -DONDRISK_BENCH=OFF >/dev/null
+cmake --build build-asan
+echo "sanitized build finished in $(( $(date +%s) - start )) s"
+
+# The dlclose stand-in keeps the GL driver loaded until the leak check at exit, so that reports
+# from inside it name its functions. The sanitizer's runtime is linked dynamically (GCC), so a
+# preloaded library ahead of it needs verify_asan_link_order=0.
+export LD_PRELOAD="$root/build-asan/tests/libnodlclose.so"
+export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:detect_stack_use_after_return=0
+export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
+cd build-asan
+ctest --output-on-failure -j2 "$@"
+echo "sanitized test suite finished in $(( $(date +%s) - start )) s"

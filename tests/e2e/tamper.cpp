@@ -1,0 +1,113 @@
+// Makes the pictures of a damaged package for the end-to-end tests: copies every file of the
+// build's data/ into a folder of its own and spoils one picture there, so that the packer makes
+// a package (and a directory table, with true checksums) that hold the bad picture as if it had
+// shipped so. The loader itself, not the package's checksum, then has to catch it.
+//
+// Usage: e2e_tamper <datadir> <outdir> <file> <kind>
+//   huge     the picture's frame header claims 65500 x 65500 pixels
+//   corrupt  a few bytes of its picture data flipped where libjpeg only warns ("Corrupt JPEG
+//            data") and would decode on to a broken picture
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int CLAIMED_SIDE = 65500;
+
+struct Quiet {
+  jpeg_error_mgr mgr;
+  std::jmp_buf back;
+};
+
+// How plain libjpeg takes a file: true when it decodes to the end with warnings and no error.
+bool only_warns(const Bytes& file) {
+  jpeg_decompress_struct cinfo;
+  Quiet q;
+  cinfo.err = jpeg_std_error(&q.mgr);
+  q.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Quiet*>(c->err)->back, 1); };
+  q.mgr.output_message = [](j_common_ptr) {};
+  bool error = false;
+  jpeg_create_decompress(&cinfo);
+  if (setjmp(q.back) == 0) {
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    Bytes row(size_t(cinfo.output_width) * cinfo.output_components);
+    JSAMPROW r = row.data();
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, &r, 1);
+    jpeg_finish_decompress(&cinfo);
+  } else {
+    error = true;
+  }
+  long warnings = q.mgr.num_warnings;
+  jpeg_destroy_decompress(&cinfo);
+  return !error && warnings > 0;
+}
+
+bool claim_size(Bytes& file) {
+  for (size_t i = 0; i + 9 < file.size(); i++)
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = uint8_t(CLAIMED_SIDE >> 8), file[i + 6] = uint8_t(CLAIMED_SIDE & 0xFF);
+      file[i + 7] = uint8_t(CLAIMED_SIDE >> 8), file[i + 8] = uint8_t(CLAIMED_SIDE & 0xFF);
+      return true;
+    }
+  return false;
+}
+
+bool corrupt(Bytes& file) {
+  size_t scan = 0;
+  for (size_t i = 0; i + 3 < file.size(); i++)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+      scan = i + 2 + (size_t(file[i + 2]) << 8 | file[i + 3]);
+      break;
+    }
+  if (scan == 0) return false;
+  for (size_t at = scan + 64; at + 8 < file.size(); at += 7) {
+    Bytes damaged = file;
+    for (size_t k = at; k < at + 3; k++) damaged[k] ^= 0xA5;
+    if (only_warns(damaged)) {
+      file = damaged;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: e2e_tamper <datadir> <outdir> <file> <huge|corrupt>\n");
+    return 2;
+  }
+  const fs::path data = argv[1], out = argv[2];
+  const std::string file = argv[3], kind = argv[4];
+  fs::remove_all(out);
+  fs::create_directories(out);
+  for (const auto& entry : fs::directory_iterator(data))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), out / entry.path().filename());
+
+  std::ifstream in(out / file, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  bool done = kind == "huge" ? claim_size(bytes) : kind == "corrupt" ? corrupt(bytes) : false;
+  if (!done) {
+    std::fprintf(stderr, "e2e_tamper: cannot make %s %s\n", file.c_str(), kind.c_str());
+    return 1;
+  }
+  std::ofstream(out / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+  return 0;
+}
