@@ -20,6 +20,7 @@ TARGETS=(
   "package|seed_package"
   "jpeg|seed_jpeg"
   "ogg|seed_ogg"
+  "options|seed_options"
 )
 
 # What fuzzing needs beyond the build's own packages: clang and its libFuzzer runtime.
@@ -51,6 +52,16 @@ seed_jpeg() { cp "$root"/build/data/*.jpg "$1/"; }
 seed_ogg() {
   head -c 65536 "$root/build/data/tune.ogg" >"$1/head"
   head -c 200000 "$root/build/data/tune.ogg" >"$1/longer"
+}
+
+# The examples of the capture tool's --help, each as its arguments joined by zero bytes.
+seed_options() {
+  local i=0
+  while IFS= read -r example; do
+    read -r -a words <<<"$example"
+    printf '%s\0' "${words[@]}" | head -c -1 >"$1/example$i"
+    i=$((i + 1))
+  done < <("$root/build/ondrisk-capture" --help | sed -n 's/^  ondrisk-capture //p')
 }
 
 total_findings=0
