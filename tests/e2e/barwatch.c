@@ -90,12 +90,14 @@ int main(int argc, char** argv) {
       }
     } else if (seen && allblack(image)) {
       XDestroyImage(image);
+      XCloseDisplay(display);
       printf("black\n");
       return 0;
     }
     XDestroyImage(image);
     usleep(2000);
   }
+  XCloseDisplay(display);
   printf("timeout\n");
   return 1;
 }
