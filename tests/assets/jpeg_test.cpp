@@ -16,6 +16,7 @@
 #include "core/core.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/jpeg_verdict.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/texread.h"
 
@@ -129,38 +130,8 @@ Bytes claimsize(Bytes file, int w, int h) {
   return file;
 }
 
-// What plain libjpeg makes of a file: how many warnings, and whether it ended in an error.
-struct Verdict {
-  long warnings = 0;
-  bool error = false;
-};
-struct Quietmanager {
-  jpeg_error_mgr mgr;
-  std::jmp_buf back;
-};
-Verdict judge(const Bytes& file) {
-  jpeg_decompress_struct cinfo;
-  Quietmanager q;
-  cinfo.err = jpeg_std_error(&q.mgr);
-  q.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Quietmanager*>(c->err)->back, 1); };
-  q.mgr.output_message = [](j_common_ptr) {};
-  Verdict v;
-  jpeg_create_decompress(&cinfo);
-  if (setjmp(q.back) == 0) {
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    Bytes row(size_t(cinfo.output_width) * cinfo.output_components);
-    JSAMPROW r = row.data();
-    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, &r, 1);
-    jpeg_finish_decompress(&cinfo);
-  } else {
-    v.error = true;
-  }
-  v.warnings = q.mgr.num_warnings;
-  jpeg_destroy_decompress(&cinfo);
-  return v;
-}
+using jpegverdict::judge;
+using jpegverdict::Verdict;
 
 // The file with a few bytes of its picture data flipped, at the first place where libjpeg only
 // warns about the damage and decodes on (a broken picture with no error).

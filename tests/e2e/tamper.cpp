@@ -7,7 +7,6 @@
 //   huge     the picture's frame header claims 65500 x 65500 pixels
 //   corrupt  a few bytes of its picture data flipped where libjpeg only warns ("Corrupt JPEG
 //            data") and would decode on to a broken picture
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "tests/support/jpeg_verdict.h"
 
 namespace fs = std::filesystem;
 
@@ -26,34 +25,10 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int CLAIMED_SIDE = 65500;
 
-struct Quiet {
-  jpeg_error_mgr mgr;
-  std::jmp_buf back;
-};
-
 // How plain libjpeg takes a file: true when it decodes to the end with warnings and no error.
 bool only_warns(const Bytes& file) {
-  jpeg_decompress_struct cinfo;
-  Quiet q;
-  cinfo.err = jpeg_std_error(&q.mgr);
-  q.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Quiet*>(c->err)->back, 1); };
-  q.mgr.output_message = [](j_common_ptr) {};
-  bool error = false;
-  jpeg_create_decompress(&cinfo);
-  if (setjmp(q.back) == 0) {
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    Bytes row(size_t(cinfo.output_width) * cinfo.output_components);
-    JSAMPROW r = row.data();
-    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, &r, 1);
-    jpeg_finish_decompress(&cinfo);
-  } else {
-    error = true;
-  }
-  long warnings = q.mgr.num_warnings;
-  jpeg_destroy_decompress(&cinfo);
-  return !error && warnings > 0;
+  const jpegverdict::Verdict v = jpegverdict::judge(file);
+  return !v.error && v.warnings > 0;
 }
 
 bool claim_size(Bytes& file) {

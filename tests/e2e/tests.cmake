@@ -17,6 +17,7 @@ set_target_properties(barwatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 # program, the same as build/ondrisk but for the table.
 add_executable(e2e_tamper ${CMAKE_CURRENT_LIST_DIR}/tamper.cpp)
 target_link_libraries(e2e_tamper PRIVATE JPEG::JPEG)
+target_include_directories(e2e_tamper PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(e2e_tamper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 set(ONDRISK_TAMPERED_KINDS huge corrupt)
 foreach(kind ${ONDRISK_TAMPERED_KINDS})
