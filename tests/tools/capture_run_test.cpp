@@ -95,11 +95,12 @@ TEST(CaptureRun, AStillEqualsTheFrameOfARunFromTheStart) {
   ASSERT_EQ(run.status, 0) << run.err;
   const double instants[] = {20, 62, 88, 100, 126};
   for (double at : instants) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/at-%g.png", dir.c_str(), at);
+    char base[32];
+    std::snprintf(base, sizeof base, "/at-%g.png", at);
+    const std::string name = dir + base;
     const Result still = capture("--size 320x180 --at " + std::to_string(at) + "s -o '" + name + "'");
     ASSERT_EQ(still.status, 0) << still.err;
-    char frame[64];
+    char frame[32];
     std::snprintf(frame, sizeof frame, "/run/frame-%06d.png", int(at * 2));
     const Picture a = readpicture(name), b = readpicture(dir + frame);
     EXPECT_EQ(a.rgba, b.rgba) << "at " << at << " s: " << difference(a, b);
