@@ -1,8 +1,10 @@
 /* Waits until the pixel at the centre of the X screen turns black and prints how long that took
- * in milliseconds; 1 after 60 s without. run_to_frame uses it to see the demo's first frame. */
+ * in milliseconds; exit status 1 after the time given in milliseconds as the argument (60 s when
+ * there is none) without. run_to_frame uses it to see the demo's first frame. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 static double now_ms(void) {
@@ -11,7 +13,8 @@ static double now_ms(void) {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  const double limit = argc > 1 ? atof(argv[1]) : 60000.0;
   Display* display = XOpenDisplay(NULL);
   if (!display) {
     fprintf(stderr, "waitblack: cannot open display\n");
@@ -20,7 +23,7 @@ int main(void) {
   Window root = DefaultRootWindow(display);
   int x = DisplayWidth(display, 0) / 2, y = DisplayHeight(display, 0) / 2;
   double start = now_ms();
-  while (now_ms() - start < 60000.0) {
+  while (now_ms() - start < limit) {
     XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
     unsigned long pixel = image ? XGetPixel(image, 0, 0) : 1;
     if (image) XDestroyImage(image);
