@@ -60,7 +60,7 @@ FILE* open_package() {
 
 [[noreturn]] void package_damaged(FILE* package, const char* name) {
   if (package) std::fclose(package);
-  vaneFatalf("datafile.dat is damaged: %s", name);
+  vaneFatalf("%s is damaged: %s", packagefile, name);
 }
 
 // Positions the package at the entry's first byte. A package that ends before the entry does

@@ -357,7 +357,7 @@ TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
 TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {
   const std::string dir = folder("fatal");
   // A copy of the package whose first JPEG is damaged: the entry's checksum stops the demo with
-  // its text naming the entry during the precalc, after the output has been opened.
+  // its text naming that copy and the entry during the precalc, after the output has been opened.
   std::vector<char> package = bytes(BUILD + "/datafile.dat");
   std::ifstream manifest(BUILD + "/datafile.txt");
   std::string name;
@@ -372,8 +372,8 @@ TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {
   const Result r = capture("--size 320x180 --to 1s --data '" + damaged + "' -o '" + dir + "/a.mp4'");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("ondrisk-capture: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("datafile.dat is damaged: " + name), std::string::npos)
-      << "the demo's own text: " << r.err;
+  EXPECT_NE(r.err.find(damaged + " is damaged: " + name), std::string::npos)
+      << "the demo's own text, naming the package it read: " << r.err;
   EXPECT_EQ(r.err.find("Nimbrel NBR-04: Ondrisk:"), std::string::npos) << "no message box: " << r.err;
   EXPECT_FALSE(fs::exists(dir + "/a.mp4"));
   EXPECT_FALSE(fs::exists(dir + "/a.mp4.part"));
