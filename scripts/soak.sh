@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The soak test: the real demo under Xvfb (640 x 480, fullscreen, 4 samples) with Loop on for
-# DURATION seconds, a seek key (Page Up, Page Down, Home) pressed at random every 2 to 6 seconds,
-# the resident memory sampled every 10 s. It passes when the demo is still running at the end
-# with no message box and nothing on standard error (a GL error ends the demo with a box), Esc
-# then ends it with exit code 0, and the resident memory after the first pass of the track
-# (the first 330 s: precalc, pause and the 309 s track) grows by no more than SOAK_GROWTH_KIB
-# (default 4096) over its highest value in that first pass.
+# DURATION seconds, the resident memory sampled every 10 s. The first pass of the track plays
+# untouched, so that every band has been drawn once (scenes make their buffers on their first
+# call); from then on a seek key (Page Up, Page Down, Home) is pressed at random every 2 to 6
+# seconds. It passes when the demo is still running at the end with no message box and nothing on
+# standard error (a GL error ends the demo with a box), Esc then ends it with exit code 0, and the
+# resident memory after the first pass (the first 330 s: precalc, pause and the 309 s track) grows
+# by no more than SOAK_GROWTH_KIB (default 4096) over its highest value in that first pass.
 #
 # Usage: scripts/soak.sh DURATION   (seconds; an hour is 3600)
 # The samples go to build/test-output/soak/rss.csv (seconds, KiB), the keys to keys.log.
@@ -81,7 +82,7 @@ echo "seconds,rss_kib" >"$out/rss.csv"
 : >"$out/keys.log"
 seeks=0
 next_sample=0
-next_key=$(( 2 + RANDOM % 5 ))
+next_key=$(( FIRST_PASS + 2 + RANDOM % 5 ))
 while [ $(( SECONDS - start )) -lt "$duration" ]; do
   now=$(( SECONDS - start ))
   kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the demo ended after $now s (exit $?)"; }
