@@ -59,7 +59,7 @@ struct Edgeentry {
   int32_t generation;
 };
 extern Edgeentry edgecache[MB_KEYMAX - MB_KEYMIN + 1];
-extern int32_t edgegeneration;  // the current build; grows by one after each
+extern int32_t edgegeneration;  // the current build, from 1; grows by one after each
 
 // The blobs the field is made of (the scene's own 16 once it has run; tests may point it at
 // theirs) and how many, at most MB_BLOBS.
@@ -70,8 +70,8 @@ extern int32_t metablobcount;
 // The field of the blobs at p (grid units): the sum of (0.5 - |p - c|^2 / r^2)^2 over the blobs
 // whose q is below 0.5, c = centre + 16; a blob of radius 0 adds nothing.
 float metaball_value(float px, float py, float pz);
-// Makes the grid's world coordinates and clears the surface and the edge cache; the first build
-// calls it.
+// Makes the grid's world coordinates and empties the surface; the first build calls it. The edge
+// cache needs no clearing: every entry in it is older than the current build.
 void metaball_init();
 // The start of a build: the grid made on the first one, the counters and the surface emptied, the
 // blobs taken from metablobs for the field and the normals.

@@ -37,7 +37,9 @@
 Metagrid metagrid;
 Metasurface metasurface;
 Edgeentry edgecache[MB_KEYMAX - MB_KEYMIN + 1];
-int32_t edgegeneration = 0;
+// Static storage starts the cache zeroed, at generation 0, which no build has: the first build
+// finds every entry stale without the 2 MiB being written first.
+int32_t edgegeneration = 1;
 const Blob* metablobs = nullptr;
 int32_t metablobcount = 0;
 
@@ -53,7 +55,7 @@ constexpr int32_t LEAF = 5;                    // a box narrower than this is ev
 constexpr float CUBE = 0.707f;                 // half-size of a blob's box test, in radii
 constexpr float NORMALSTEP = 0.01f;            // grid units between the normals' samples
 
-bool gridmade = false;  // world coordinates filled, edge cache cleared
+bool gridmade = false;  // world coordinates filled
 
 // A blob as the field reads it: centre in grid units, 1 / r^2, the half-size of its box test
 // and the square of its reach r / sqrt 2 (beyond which it adds nothing).
@@ -170,11 +172,10 @@ void metaball_init() {
         int32_t* w = metagrid.world[(z * MB_GRID + y) * MB_GRID + x];
         w[0] = x - 16, w[1] = y - 16, w[2] = z - 16;
       }
-  std::memset(metasurface.positions, 0, sizeof metasurface.positions);
-  std::memset(metasurface.normals, 0, sizeof metasurface.normals);
-  std::memset(metasurface.triangles, 0, sizeof metasurface.triangles);
+  // The surface's arrays are written before they are read, and every cache entry is older than
+  // the current generation, so neither is cleared: writing the 14 MiB of arrays here made the
+  // first frame with blobs fault in every page of them in one go.
   metasurface.vertexcount = metasurface.trianglecount = metasurface.full = 0;
-  for (Edgeentry& e : edgecache) e = {0, -1};
   gridmade = true;
 }
 

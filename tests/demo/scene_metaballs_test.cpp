@@ -150,7 +150,7 @@ void setvalues(const std::function<float(int32_t, int32_t, int32_t)>& f) {
       }
 }
 
-// The same on a grid made afresh, its edge cache cleared as before the first build.
+// The same on a grid made afresh, its edge cache all stale as before the first build.
 void setgrid(const std::function<float(int32_t, int32_t, int32_t)>& f) {
   metaball_init();
   setvalues(f);
