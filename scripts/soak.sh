@@ -125,6 +125,10 @@ report=$(awk -F, -v first="$FIRST_PASS" '
   END { printf "%d %d %d %d", early, late, low, n }' "$out/rss.csv")
 read -r early late low samples <<<"$report"
 echo "highest in the first pass: $(( early / 1024 )) MiB; after it: $(( low / 1024 ))..$(( late / 1024 )) MiB over $samples samples"
+# Where it rose after the first pass: a leak climbs sample after sample, the allocator's high-water
+# mark (the heap is backed by 2 MiB pages, and kept) steps now and then.
+awk -F, -v first="$FIRST_PASS" 'NR > 1 && $1 >= first && prev && $2 > prev { printf "  rose at %d s by %d KiB\n", $1, $2 - prev }
+  NR > 1 { if ($1 >= first - 10) prev = $2 }' "$out/rss.csv"
 if [ "$samples" -gt 0 ]; then
   growth=$(( late - early ))
   echo "growth after the first pass: $growth KiB (limit $growth_limit KiB)"
