@@ -85,6 +85,16 @@ bool writepacket(AVPacket* packet, AVRational from, AVStream* stream, std::strin
   return !failed(code, "cannot write " + v.job.name, error);
 }
 
+// Writes every packet the encoder has ready to its stream; `what` names the encoder in a failure.
+bool drain(AVCodecContext* encoder, AVStream* stream, const char* what, std::string* error) {
+  for (;;) {
+    int code = avcodec_receive_packet(encoder, v.packet);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (failed(code, std::string("the ") + what + " encoder failed", error)) return false;
+    if (!writepacket(v.packet, encoder->time_base, stream, error)) return false;
+  }
+}
+
 // ---- the track's packets the range needs -----------------------------------------------------------
 
 // The next packet the range needs, not yet taken; null when there are no more. These are the
@@ -163,14 +173,7 @@ bool copyaudio(int64_t until, std::string* error) {
 
 // ---- MP4: the track decoded and encoded to AAC ------------------------------------------------------
 
-bool drainaac(std::string* error) {
-  for (;;) {
-    int code = avcodec_receive_packet(v.aac, v.packet);
-    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
-    if (failed(code, "the AAC encoder failed", error)) return false;
-    if (!writepacket(v.packet, v.aac->time_base, v.audio, error)) return false;
-  }
-}
+bool drainaac(std::string* error) { return drain(v.aac, v.audio, "AAC", error); }
 
 // Hands the fifo's samples to the encoder in frames of its size (the last one may be short).
 bool encodefifo(bool all, std::string* error) {
@@ -369,14 +372,7 @@ bool openvideo(std::string* error) {
   return true;
 }
 
-bool drainvideo(std::string* error) {
-  for (;;) {
-    int code = avcodec_receive_packet(v.encoder, v.packet);
-    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
-    if (failed(code, "the H.264 encoder failed", error)) return false;
-    if (!writepacket(v.packet, v.encoder->time_base, v.stream, error)) return false;
-  }
-}
+bool drainvideo(std::string* error) { return drain(v.encoder, v.stream, "H.264", error); }
 
 }  // namespace
 
