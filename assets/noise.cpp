@@ -2,7 +2,7 @@
 // 1024 and the interpolation weights at most 1024, so no intermediate exceeds 2^30.
 #include "assets/noise.h"
 
-#include "geometry/math.h"
+#include "core/math.h"
 
 int32_t noiseperm[NOISE_SIZE];
 

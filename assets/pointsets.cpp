@@ -9,7 +9,7 @@
 #include "assets/noise.h"
 #include "assets/progress.h"
 #include "assets/scratch.h"
-#include "geometry/math.h"
+#include "core/math.h"
 
 float* blobpoints = nullptr;
 float* blobweights = nullptr;

@@ -9,7 +9,7 @@
 #include "assets/mipmap.h"
 #include "assets/progress.h"
 #include "assets/texture_create.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 int32_t vanePow2(int32_t n) {

@@ -18,8 +18,8 @@
 #include "assets/texture.h"
 #include "bench/bench_support.h"
 #include "core/core.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
-#include "geometry/math.h"
 
 namespace {
 

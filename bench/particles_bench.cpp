@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "assets/scratch.h"
 #include "assets/texture.h"
+#include "bench/bench_support.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "geometry/particles.h"
 #include "geometry/particles_local.h"
 #include "platform/platform.h"

@@ -17,10 +17,10 @@
 #include <ctime>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "assets/texture.h"
+#include "bench/bench_support.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "platform/platform.h"
 #include "render/overlay.h"
 #include "render/passes.h"

@@ -25,15 +25,15 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "core/core.h"
-#include "demo/asset_setup.h"
 #include "content/common/imageio.h"
+#include "core/core.h"
+#include "core/math.h"
+#include "demo/asset_setup.h"
 #include "demo/landscape.h"
 #include "demo/scene_landscape.h"
 #include "demo/scene_logo.h"
 #include "demo/scenes.h"
 #include "demo/sea.h"
-#include "geometry/math.h"
 #include "render/state.h"
 
 namespace {

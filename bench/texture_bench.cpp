@@ -16,14 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "assets/mipmap.h"
 #include "assets/progress.h"
 #include "assets/scratch.h"
 #include "assets/texture.h"
+#include "bench/bench_support.h"
 #include "core/core.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
-#include "geometry/math.h"
 #include "platform/platform.h"
 #include "render/state.h"
 

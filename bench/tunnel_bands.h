@@ -4,7 +4,7 @@
 #pragma once
 #include <cmath>
 
-#include "geometry/math.h"
+#include "core/math.h"
 
 struct Tunnelcall {
   int band;  // 1, 2 or 3

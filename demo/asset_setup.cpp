@@ -6,7 +6,7 @@
 #include "assets/noise.h"
 #include "assets/pointsets.h"
 #include "assets/progress.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "geometry/particles.h"
 #include "geometry/solids.h"
 #include "render/state.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "geometry/mesh.h"
 #include "render/state.h"
 

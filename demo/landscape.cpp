@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "core/core.h"
 #include "assets/scratch.h"
-#include "geometry/math.h"
+#include "core/core.h"
+#include "core/math.h"
 #include "geometry/mesh.h"
 #include "render/state.h"
 

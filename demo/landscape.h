@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 
 // Height of the ground at the world point (xw, zw): the rolling hills plus the valley profile of
 // the given ridge depth, meandering by meander x n, plus the base height.

@@ -8,9 +8,9 @@
 
 #include "assets/texture.h"
 #include "core/core.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
-#include "geometry/math.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 
 // A sphere that push_particles moves points out of. The metaball scene's blobs use this record.
 struct Sphere {

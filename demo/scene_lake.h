@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "assets/texture.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 // The landscape the lake lies in: its size, vertices per side and the valley's meander.

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 // ---- cameras --------------------------------------------------------------------------------

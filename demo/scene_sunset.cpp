@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/math.h"
 #include "demo/asset_setup.h"
-#include "demo/scene_helpers.h"
 #include "demo/levels.h"
+#include "demo/scene_helpers.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
-#include "geometry/math.h"
 #include "geometry/mesh.h"
 #include "geometry/particles.h"
 #include "render/combine.h"

@@ -17,14 +17,14 @@
 
 #include <cmath>
 
-#include "core/core.h"
 #include "assets/font.h"
 #include "assets/pointsets.h"
+#include "core/core.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
-#include "demo/scene_helpers.h"
 #include "demo/levels.h"
+#include "demo/scene_helpers.h"
 #include "demo/scenes.h"
-#include "geometry/math.h"
 #include "geometry/mesh.h"
 #include "geometry/particles.h"
 #include "render/combine.h"

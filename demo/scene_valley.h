@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 // ---- the valley ---------------------------------------------------------------------------------

@@ -10,10 +10,10 @@
 
 #include "assets/noise.h"
 #include "assets/pointsets.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/zoom.h"
-#include "geometry/math.h"
 #include "geometry/particles.h"
 #include "render/overlay.h"
 #include "render/passes.h"

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/levels.h"
 #include "demo/scenes.h"
 #include "demo/transitions.h"
-#include "geometry/math.h"
 #include "music/music.h"
 #include "render/overlay.h"
 #include "render/state.h"

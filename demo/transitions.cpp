@@ -6,8 +6,8 @@
 
 #include <cmath>
 
+#include "core/math.h"
 #include "demo/asset_setup.h"
-#include "geometry/math.h"
 #include "render/combine.h"
 #include "render/overlay.h"
 #include "render/state.h"

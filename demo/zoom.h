@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "assets/texture.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 // ---- the zoom ----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "assets/progress.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 void vaneNormals(const float* positions, const int32_t* faces, int32_t vertexcount,

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 
 struct Texture;

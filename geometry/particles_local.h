@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "geometry/particles.h"
 #include "render/state.h"
 

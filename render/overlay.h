@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "assets/texture.h"
-#include "geometry/math.h"
+#include "core/math.h"
 
 // A field function of the scenes: given the time, the point (u, v, 1) and two parameters, a
 // displacement (x, y; vaneSmear) or a height (z; vaneRipple).

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "assets/texture.h"
-#include "geometry/math.h"
+#include "core/math.h"
 
 // ---- the render-flags word -----------------------------------------------------------------
 // Bits not listed here are ignored by every operation of this module.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "geometry/math.h"
+#include "core/math.h"
 
 class Noise : public ::testing::Test {
  protected:

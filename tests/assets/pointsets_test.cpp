@@ -12,7 +12,7 @@
 #include "assets/noise.h"
 #include "assets/progress.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
 

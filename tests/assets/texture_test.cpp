@@ -9,10 +9,10 @@
 
 #include "assets/progress.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
-#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/texread.h"
 
 namespace {
 

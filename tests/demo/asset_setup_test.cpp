@@ -15,11 +15,11 @@
 #include "assets/pointsets.h"
 #include "assets/progress.h"
 #include "core/core.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
-#include "tests/support/texread.h"
 #include "tests/support/digest.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/texread.h"
 
 // The assets come from the build's datafile.dat (the tests run in the build folder).
 TEST(PixelCallbacks, ValuesOfTheLoadedTextures) {

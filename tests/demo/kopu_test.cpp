@@ -12,7 +12,7 @@
 
 #include <GL/glu.h>
 
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
-#include "tests/support/newcount.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/newcount.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "assets/package.h"
 #include "assets/texture.h"
 #include "core/core.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
-#include "geometry/math.h"
-#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/texread.h"
 
 namespace {
 

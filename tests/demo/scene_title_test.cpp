@@ -16,10 +16,10 @@
 
 #include "assets/font.h"
 #include "assets/pointsets.h"
+#include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/timeline.h"
-#include "geometry/math.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

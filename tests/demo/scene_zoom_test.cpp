@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "assets/pointsets.h"
-#include "demo/asset_setup.h"
 #include "assets/texture.h"
+#include "core/math.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/zoom.h"
-#include "geometry/math.h"
 #include "render/state.h"
-#include "tests/support/texread.h"
 #include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/texread.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/progress.h"
-#include "geometry/math.h"
+#include "core/math.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/release.h"

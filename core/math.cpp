@@ -1,5 +1,5 @@
 // Math, easing and random numbers.
-#include "geometry/math.h"
+#include "core/math.h"
 
 #include <cmath>
 
