@@ -8,13 +8,13 @@
 #include "app/app.h"
 #include "app/dialog.h"
 #include "app/glchecks.h"
-#include "assets/texture.h"
 #include "core/core.h"
 #include "core/window.h"
 #include "demo/asset_setup.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "assets/noise.h"
-#include "assets/progress.h"
 #include "assets/scratch.h"
 #include "core/math.h"
 
@@ -63,7 +62,6 @@ void vaneCloud(float* positions, int32_t* count, int32_t a, float w, int32_t n) 
     ++*count;
   }
   tmpfree(mark);
-  vaneProgress();
 }
 
 namespace {

@@ -22,7 +22,6 @@ extern int32_t swirlcount;   // SWIRL_POINTS once made
 
 // Fills positions (3 floats per point) with exactly n points of the cloud density band
 // a*10000 .. (a+w)*10000, in the slab x, z in -2..200, y in -2..20; count ends at n.
-// Draws one progress step, also when n is 0.
 void vaneCloud(float* positions, int32_t* count, int32_t a, float w, int32_t n);
 void vaneBlob(int32_t a, int32_t b);   // allocates and fills the blob arrays
 void vaneSwirl(int32_t a, int32_t b);  // allocates and fills the swirl arrays

@@ -14,12 +14,12 @@
 
 #include "assets/noise.h"
 #include "assets/pointsets.h"
-#include "assets/progress.h"
-#include "assets/texture.h"
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
+#include "render/progress.h"
+#include "render/texture.h"
 
 namespace {
 

@@ -16,20 +16,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/core.h"
 #include "app/headless.h"
 #include "assets/pointsets.h"
 #include "assets/scratch.h"
+#include "core/core.h"
 #include "demo/asset_setup.h"
-#include "assets/texture.h"
-#include "demo/scene_helpers.h"
 #include "demo/levels.h"
 #include "demo/metaballs.h"
+#include "demo/scene_helpers.h"
 #include "demo/scenes.h"
 #include "geometry/particles.h"
 #include "geometry/particles_local.h"
 #include "platform/platform.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

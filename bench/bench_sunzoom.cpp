@@ -22,19 +22,19 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
 #include "app/headless.h"
-#include "demo/asset_setup.h"
-#include "assets/texture.h"
-#include "content/common/imageio.h"
 #include "assets/pointsets.h"
+#include "content/common/imageio.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
-#include "geometry/particles.h"
 #include "demo/zoom.h"
+#include "geometry/particles.h"
 #include "platform/platform.h"
 #include "render/overlay.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

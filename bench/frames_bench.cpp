@@ -42,13 +42,13 @@
 
 #include "app/app.h"
 #include "app/headless.h"
-#include "assets/progress.h"
-#include "assets/texture.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
 #include "demo/timeline.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "render/progress.h"
+#include "render/texture.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "assets/scratch.h"
-#include "assets/texture.h"
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/math.h"
@@ -24,6 +23,7 @@
 #include "geometry/particles_local.h"
 #include "platform/platform.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

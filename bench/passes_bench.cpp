@@ -17,7 +17,6 @@
 #include <ctime>
 #include <vector>
 
-#include "assets/texture.h"
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/math.h"
@@ -25,6 +24,7 @@
 #include "render/overlay.h"
 #include "render/passes.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

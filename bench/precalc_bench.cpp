@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "assets/package.h"
-#include "assets/progress.h"
-#include "assets/texture.h"
+#include "bench/bench_support.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
 #include "geometry/particles.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "render/progress.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "assets/mipmap.h"
-#include "assets/progress.h"
 #include "assets/scratch.h"
-#include "assets/texture.h"
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "platform/platform.h"
+#include "render/mipmap.h"
+#include "render/progress.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 namespace {
 

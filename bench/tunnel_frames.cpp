@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "core/core.h"
-#include "demo/asset_setup.h"
-#include "assets/texture.h"
 #include "bench/tunnel_bands.h"
 #include "content/common/imageio.h"
+#include "core/core.h"
+#include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "platform/platform.h"
+#include "render/texture.h"
 
 namespace {
 

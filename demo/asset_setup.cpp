@@ -5,10 +5,10 @@
 
 #include "assets/noise.h"
 #include "assets/pointsets.h"
-#include "assets/progress.h"
 #include "core/math.h"
 #include "geometry/particles.h"
 #include "geometry/solids.h"
+#include "render/progress.h"
 #include "render/state.h"
 
 Texture *whitetex, *blanktex128, *noisetex, *levelbars, *blanktex64, *levelhistory, *blanktex32,
@@ -80,11 +80,13 @@ Texture* jpegalpha(const char* name, Pixelfunc callback = nullptr) {
   return vaneLoadtexture(nullptr, name, callback, 1.0f, 1.0f, 1.0f, 0);
 }
 
-// A cloud: its points, then their self-shadowing (receivers and occluders alike) and one step.
+// A cloud: its points and one step, then their self-shadowing (receivers and occluders alike)
+// and one step.
 float* cloud(float** points, int32_t* count, int32_t n, int32_t band, float width,
              const float light[3], float radius, float factor) {
   *points = static_cast<float*>(std::malloc(sizeof(float) * 3 * size_t(n)));
   vaneCloud(*points, count, band, width, n);
+  vaneProgress();
   float* colours = ps_shadow(*points, *count, *points, *count, light, radius, factor);
   vaneProgress();
   return colours;

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/font.h"
-#include "assets/texture.h"
 #include "geometry/mesh.h"
+#include "render/font.h"
+#include "render/texture.h"
 
 // ---- pixel callbacks of the loaded textures (RGBA packed, red in the low byte) ----------------
 uint32_t pix_white(uint32_t pixel);      // RGB 255, alpha kept

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/core.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
+#include "render/texture.h"
 
 namespace {
 

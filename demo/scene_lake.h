@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/math.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 // The landscape the lake lies in: its size, vertices per side and the valley's meander.
 constexpr float LAKE_SIZE = 512.0f;

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "assets/font.h"
 #include "demo/asset_setup.h"
 #include "demo/content_tables.h"
 #include "demo/scene_helpers.h"
@@ -24,6 +23,7 @@
 #include "geometry/dynamic.h"
 #include "geometry/mesh.h"
 #include "render/combine.h"
+#include "render/font.h"
 #include "render/overlay.h"
 #include "render/passes.h"
 

@@ -17,7 +17,6 @@
 
 #include <cmath>
 
-#include "assets/font.h"
 #include "assets/pointsets.h"
 #include "core/core.h"
 #include "core/math.h"
@@ -28,6 +27,7 @@
 #include "geometry/mesh.h"
 #include "geometry/particles.h"
 #include "render/combine.h"
+#include "render/font.h"
 #include "render/overlay.h"
 #include "render/passes.h"
 #include "render/state.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 constexpr int32_t TITLE_SHELLS = 5;     // nested copies of the swirl cloud, each 1/3 of the next
 constexpr int32_t TITLE_SPARKS = 1000;  // sparks flying out of the centre

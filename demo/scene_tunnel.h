@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/math.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 // ---- constants of the scene ---------------------------------------------------------------------
 constexpr float TUNNEL_FLARESFROM = 22.75f;  // the flare stream runs from this time on

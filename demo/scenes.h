@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // ---- the scenes, in the order of the demo ----------------------------------------------------
 // The opening and the closing: the zooming star cloud, sparks, level disc, cube and title.

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // The dissolve mask's size in texels: the blanktex128x64 it is uploaded into.
 constexpr int32_t DISSOLVE_WIDTH = 128;

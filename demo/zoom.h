@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/math.h"
 #include "render/state.h"
+#include "render/texture.h"
 
 // ---- the zoom ----------------------------------------------------------------------------------
 // What a frame derives from the time x (patterns; the timeline runs it backwards, then forwards).

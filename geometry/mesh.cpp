@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "assets/progress.h"
 #include "core/core.h"
 #include "core/math.h"
+#include "render/progress.h"
 #include "render/state.h"
 
 void vaneNormals(const float* positions, const int32_t* faces, int32_t vertexcount,
@@ -24,16 +24,6 @@ void vaneNormals(const float* positions, const int32_t* faces, int32_t vertexcou
     }
   }
   for (int32_t v = 0; v < vertexcount; v++) vaneNormalize(&n[v]);
-}
-
-void vaneDisablearrays() {
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  for (int unit = 3; unit >= 0; unit--) {
-    vanegl::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  }
 }
 
 void vaneTexcoordarrays(const float* texcoords) {

@@ -33,9 +33,6 @@ void vaneDrawarrays(const float* positions, const float* normals, const float* t
                     int32_t facecount, int32_t flags);
 // Points into eye space under the current modelview matrix (w = 1, nothing projected).
 void vaneTransform(const float* source, float* destination, int32_t count);
-// Vertex, normal and colour arrays off, texture-coordinate arrays of client units 3 to 0 off;
-// client unit 0 selected afterwards.
-void vaneDisablearrays();
 // Smooth vertex normals: the normalised, unweighted sum of the unit normals of the faces that
 // use each vertex.
 void vaneNormals(const float* positions, const int32_t* faces, int32_t vertexcount,

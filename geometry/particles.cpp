@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "assets/scratch.h"
-#include "assets/texture.h"
 #include "core/core.h"
 #include "geometry/mesh.h"
 #include "geometry/particles_local.h"
+#include "render/texture.h"
 
 Depthpair depthlist[PS_MAXPARTICLES];
 int32_t ps_batches = 0;

@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // Unit 0 shows a (times the vertex colour, unless mode has RF_ALPHA), unit 1 combines b by mode;
 // units 2 and 3 off. Unit 0 active afterwards.

@@ -10,7 +10,6 @@
 
 #include "assets/scratch.h"
 #include "core/core.h"
-#include "geometry/mesh.h"
 #include "render/combine.h"
 #include "render/passes.h"
 #include "render/render_local.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/math.h"
+#include "render/texture.h"
 
 // A field function of the scenes: given the time, the point (u, v, 1) and two parameters, a
 // displacement (x, y; vaneSmear) or a height (z; vaneRipple).

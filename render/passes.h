@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // Sizes of the ghosts, indexed by level number modulo 16; negative ones turn the level by 180
 // degrees.

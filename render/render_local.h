@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // ---- texture units (state.cpp) ---------------------------------------------------------------
 void selectunit(int32_t unit);  // makes unit 0..3 the active texture unit

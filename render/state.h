@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
 #include "core/math.h"
+#include "render/texture.h"
 
 // ---- the render-flags word -----------------------------------------------------------------
 // Bits not listed here are ignored by every operation of this module.
@@ -97,3 +97,8 @@ void vaneAlphafill(float alpha, int32_t flags);  // the viewport's alpha channel
 void vaneQuad();       // the square -1..1 with coordinates 0..1 on units 0 and 1
 void vaneNotexture();  // texturing off on units 3 to 0; unit 0 active afterwards
 void vaneFog(const float colour[4], float start, float end);  // linear fog
+
+// ---- client arrays -------------------------------------------------------------------------
+// Vertex, normal and colour arrays off, texture-coordinate arrays of client units 3 to 0 off;
+// client unit 0 selected afterwards.
+void vaneDisablearrays();

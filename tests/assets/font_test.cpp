@@ -1,6 +1,6 @@
 // The font: glyph widths measured from the colour image, the fatal text for a cell without ink,
 // the load from JPEG files, and vaneDrawstring's advance rules checked from what it draws.
-#include "assets/font.h"
+#include "render/font.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "assets/package.h"
-#include "assets/progress.h"
 #include "content/common/imageio.h"
 #include "core/core.h"
+#include "render/progress.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 

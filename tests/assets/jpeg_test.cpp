@@ -10,11 +10,11 @@
 #include <jpeglib.h>
 
 #include "assets/package.h"
-#include "assets/progress.h"
-#include "assets/texture.h"
 #include "content/common/imageio.h"
 #include "core/core.h"
+#include "render/progress.h"
 #include "render/state.h"
+#include "render/texture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/jpeg_verdict.h"
 #include "tests/support/package_fixture.h"

@@ -1,12 +1,12 @@
 // Mipmap chains, read back level by level from the bound texture with glGetTexImage.
-#include "assets/mipmap.h"
+#include "render/mipmap.h"
 
 #include <cmath>
 #include <vector>
 
 #include "assets/scratch.h"
-#include "tests/support/texread.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/texread.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-// The point sets grown from the noise: counts, bounds, weights, the progress step of the
-// clouds, and a digest of every set made from a fixed generator state, so that any change to
-// the order of the random draws shows.
+// The point sets grown from the noise: counts, bounds, weights, that they draw no progress step
+// (the set-up's table does), and a digest of every set made from a fixed generator state, so
+// that any change to the order of the random draws shows.
 #include "assets/pointsets.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
 #include "assets/noise.h"
-#include "assets/progress.h"
 #include "core/core.h"
 #include "core/math.h"
+#include "render/progress.h"
 #include "tests/support/digest.h"
-#include "tests/support/gl_fixture.h"
 
 namespace {
 
@@ -53,12 +53,11 @@ int scatter(const float* points, int32_t count, int a, int b, float lo, float hi
 
 }  // namespace
 
-// The clouds draw a progress step, so they run on a GL context; the sets are made once, in the
-// set-up's order, from the generator's start state.
-class PointSets : public gltest::Context<640, 480> {
+// Point sets are bytes alone: no GL context. The sets are made once, in the set-up's order, from
+// the generator's start state.
+class PointSets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    gltest::Context<640, 480>::SetUpTestSuite();
     randstate = 0;
     vaneNoiseinit();
     cloud.resize(3 * 10000);
@@ -81,7 +80,7 @@ TEST_F(PointSets, ExactCounts) {
   EXPECT_EQ(count2, 32000);
   EXPECT_EQ(blobcount, BLOB_POINTS);
   EXPECT_EQ(swirlcount, SWIRL_POINTS);
-  EXPECT_EQ(cloudsteps, 2);  // one per cloud
+  EXPECT_EQ(cloudsteps, 0);  // the set-up's table draws the clouds' steps
 }
 
 TEST_F(PointSets, CloudsLieInTheirSlab) {
@@ -174,14 +173,14 @@ TEST_F(PointSets, PointsAreApartAndSpread) {
     EXPECT_GE(scatter(v.points, v.count, v.a, v.b, v.lo, v.hi, v.name), v.lit) << v.name;
 }
 
-TEST_F(PointSets, EmptyCloudStillDrawsOneStep) {
+TEST_F(PointSets, EmptyCloudDrawsNothing) {
   float unused[3] = {7.0f, 7.0f, 7.0f};
   int32_t n = 99;
   uint32_t state = randstate;
   int32_t before = progresscount;
   vaneCloud(unused, &n, 23, 1.0f, 0);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(progresscount, before + 1);
+  EXPECT_EQ(progresscount, before);
   EXPECT_EQ(randstate, state);  // no candidate drawn
   EXPECT_EQ(unused[0], 7.0f);
 }

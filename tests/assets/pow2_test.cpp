@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 TEST(Pow2, Table) {
   struct Case { int32_t n, expected; };

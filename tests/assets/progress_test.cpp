@@ -1,7 +1,7 @@
 // The precalc progress bar in a 640 x 480 window at the 4:3 choice: the letterbox viewport is
 // (0, 60, 640, 360), so the bar spans rows 231 to 248 (5 % of 360, centred on row 240) and grows
 // from column 0.
-#include "assets/progress.h"
+#include "render/progress.h"
 
 #include "core/core.h"
 #include "tests/support/gl_fixture.h"

@@ -1,15 +1,15 @@
 // Generated textures, render targets and re-uploads, on a 640 x 480 window at the 4:3 choice
 // (render targets 1024 x 512).
-#include "assets/texture.h"
+#include "render/texture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
 
-#include "assets/progress.h"
 #include "core/core.h"
 #include "core/math.h"
+#include "render/progress.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/texread.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "assets/font.h"
 #include "demo/content_tables.h"
+#include "render/font.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "assets/package.h"
-#include "assets/texture.h"
 #include "core/core.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
+#include "render/texture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/texread.h"
 

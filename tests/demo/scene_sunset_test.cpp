@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/texture.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/content_tables.h"
 #include "demo/scenes.h"
 #include "demo/sunset.h"
+#include "render/texture.h"
 #include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/texread.h"

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/font.h"
 #include "assets/pointsets.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/timeline.h"
+#include "render/font.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {

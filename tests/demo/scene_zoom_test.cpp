@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "assets/pointsets.h"
-#include "assets/texture.h"
 #include "core/math.h"
 #include "demo/asset_setup.h"
 #include "demo/scenes.h"
 #include "demo/zoom.h"
 #include "render/state.h"
+#include "render/texture.h"
 #include "tests/support/newcount.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/texread.h"

@@ -12,13 +12,13 @@
 
 #include "core/core.h"
 #include "demo/asset_setup.h"
-#include "assets/texture.h"
 #include "render/passes.h"
 #include "render/state.h"
-#include "tests/support/texread.h"
-#include "tests/support/rendertex.h"
+#include "render/texture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/release.h"
+#include "tests/support/rendertex.h"
+#include "tests/support/texread.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assets/texture.h"
 #include "platform/platform.h"
+#include "render/texture.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

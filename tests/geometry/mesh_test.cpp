@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "assets/progress.h"
 #include "core/core.h"
+#include "render/progress.h"
 #include "render/state.h"
-#include "tests/support/rendertex.h"
 #include "tests/support/release.h"
+#include "tests/support/rendertex.h"
 
 namespace {
 

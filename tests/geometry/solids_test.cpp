@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "assets/progress.h"
 #include "core/math.h"
+#include "render/progress.h"
 #include "render/state.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/release.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/headless.h"
-#include "assets/texture.h"
 #include "content/common/imageio.h"
 #include "core/core.h"
 #include "platform/platform.h"
+#include "render/texture.h"
 
 namespace gltest {
 

@@ -2,8 +2,8 @@
 // itself keeps for its whole run: texture records and lists, meshes, shadow arrays. (Their GL
 // objects go with the test's context.) A test that lets them go out of scope would leak them.
 #pragma once
-#include "assets/texture.h"
 #include "geometry/mesh.h"
+#include "render/texture.h"
 
 namespace fixtures {
 

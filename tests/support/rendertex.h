@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "assets/texture.h"
 #include "render/state.h"
+#include "render/texture.h"
 #include "tests/support/gl_fixture.h"
 
 namespace rendertex {

@@ -1,9 +1,9 @@
 // Scenes under test: see scene_fixture.h.
 #include "tests/support/scene_fixture.h"
 
-#include "assets/texture.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
+#include "render/texture.h"
 
 namespace scenetest {
 

@@ -19,13 +19,13 @@
 #include "app/app.h"
 #include "app/glchecks.h"
 #include "app/headless.h"
-#include "assets/texture.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
 #include "demo/timeline.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/state.h"
+#include "render/texture.h"
 #include "tools/capture/capture.h"
 
 int32_t capturebandms[CAPTURE_BANDCOUNT];

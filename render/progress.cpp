@@ -1,5 +1,5 @@
 // The precalc progress bar.
-#include "assets/progress.h"
+#include "render/progress.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

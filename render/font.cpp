@@ -1,5 +1,5 @@
 // Font loading, glyph measuring and text drawing.
-#include "assets/font.h"
+#include "render/font.h"
 
 #include <GL/gl.h>
 

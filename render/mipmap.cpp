@@ -1,5 +1,5 @@
 // Mipmap chains: the windowed-sinc chain for creation time and the box chain for re-uploads.
-#include "assets/mipmap.h"
+#include "render/mipmap.h"
 
 #include <GL/gl.h>
 #include <cmath>

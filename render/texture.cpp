@@ -1,24 +1,16 @@
-// Texture records: power-of-two sizes, the generated textures (solid, blank, noise), per-frame
-// re-uploads and the two textures that end the display set-up.
-#include "assets/texture.h"
+// Texture records: textures from JPEG pictures, the generated textures (solid, blank, noise),
+// per-frame re-uploads and the two textures that end the display set-up.
+#include "render/texture.h"
 
 #include <GL/glu.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/mipmap.h"
-#include "assets/progress.h"
-#include "assets/texture_create.h"
 #include "core/math.h"
+#include "render/mipmap.h"
+#include "render/progress.h"
 #include "render/state.h"
-
-int32_t vanePow2(int32_t n) {
-  for (int i = 0; i < 16; i++) {
-    int32_t lo = int32_t(1) << i, hi = int32_t(1) << (i + 1);
-    if (lo < n && n <= hi) return hi;
-  }
-  return 0;
-}
+#include "render/texture_create.h"
 
 Texture* newtexture(int32_t width, int32_t height, float s, float t, float r, int32_t flags) {
   Texture* texture = new Texture;
@@ -92,6 +84,25 @@ Texture* vaneNoisetexture(int32_t width, int32_t height, int32_t low, int32_t hi
     pixels[i * 4 + 3] = 255;
   }
   return generated(width, height, pixels, s, t, r, flags, GLU_CHAIN);
+}
+
+Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callback, float a,
+                         float b, float r, int32_t flags) {
+  // Pictures are held to what this GL can take, within the loader's own bound.
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  picturelimit = largest > 0 && largest < LARGEST_PICTURE ? largest : LARGEST_PICTURE;
+
+  int32_t w = 0, h = 0;
+  uint8_t* pixels = vaneLoadpicture(colour, alpha, callback, &w, &h);
+  int32_t W = vanePow2(w), H = vanePow2(h);
+  Texture* texture = newtexture(W, H, float(w) / float(W) * a, float(h) / float(H) * b, r,
+                                flags & TF_CREATEMASK);
+  if (texture->flags & TF_NOMIPMAP) uploadlevel0(texture, GL_RGBA8, pixels);
+  else gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+
+  vaneProgress();
+  return texture;
 }
 
 void vaneUpdatetexture(const Texture* texture, uint8_t* pixels) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <GL/gl.h>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 // A new record with a fresh GL name, bound to GL_TEXTURE_2D on the active unit. The flags are
 // stored as given.

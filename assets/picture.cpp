@@ -1,5 +1,5 @@
-// Image loading: JPEG assets from the package decoded with libjpeg, and textures made from a
-// colour image, an alpha image and a pixel callback.
+// Picture loading: JPEG assets from the package decoded with libjpeg, and the padded pictures of
+// textures made from a colour image, an alpha image and a pixel callback.
 //
 // Nothing a picture's file says is trusted before it is checked: its size against what GL can
 // hold and a sane bound before anything is allocated, every allocation, and libjpeg's warnings
@@ -8,7 +8,8 @@
 //
 // A texture's picture is decoded straight into its padded RGBA buffer, which one buffer serves
 // for every load: most of a load's time was the first touch of freshly mapped memory.
-#include <GL/glu.h>
+#include "assets/picture.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +17,20 @@
 #include <jpeglib.h>
 
 #include "assets/package.h"
-#include "assets/progress.h"
-#include "assets/texture.h"
-#include "assets/texture_create.h"
 #include "core/core.h"
-#include "render/state.h"
+
+int32_t picturelimit = LARGEST_PICTURE;
+
+int32_t vanePow2(int32_t n) {
+  for (int i = 0; i < 16; i++) {
+    int32_t lo = int32_t(1) << i, hi = int32_t(1) << (i + 1);
+    if (lo < n && n <= hi) return hi;
+  }
+  return 0;
+}
 
 namespace {
 
-// The longest side a picture may have, whatever the GL would take: 8192 x 8192 texels are
-// 256 MiB with their mipmaps; the demo's largest picture is far below that.
-constexpr int32_t LARGEST_PICTURE = 8192;
 constexpr int ROWS_AT_ONCE = 16;  // scanlines handed to libjpeg per call
 
 // libjpeg's error manager with a way back out of the decoder.
@@ -54,13 +58,6 @@ const char* colourspacename(J_COLOR_SPACE space) {
     case JCS_YCCK: return "YCCK";
     default: return "unknown";
   }
-}
-
-// The largest side a texture may have here: GL's limit, within the sane bound.
-int32_t largest_side() {
-  GLint gl = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl);
-  return gl > 0 && gl < LARGEST_PICTURE ? gl : LARGEST_PICTURE;
 }
 
 // Where decoded rows go: given the picture's size, the address of row 0 and the bytes from one
@@ -110,7 +107,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
     }
     w = int32_t(cinfo.image_width);
     h = int32_t(cinfo.image_height);
-    limit = largest_side();
+    limit = picturelimit;
     if (stop == Stop::NONE && (w > limit || h > limit)) stop = Stop::SIZE;
     if (stop == Stop::NONE) {
       jpeg_start_decompress(&cinfo);
@@ -193,7 +190,7 @@ uint8_t* reuse(Reused* buffer, size_t size) {
   return buffer->bytes;
 }
 
-Reused padded;    // the texture's W x H x 4 bytes
+Reused padded;      // the texture's W x H x 4 bytes
 Reused alphaplane;  // the alpha image's red channel, w x h bytes
 Reused alpharows;   // the alpha image as decoded, RGB rows
 
@@ -217,8 +214,8 @@ uint8_t* vaneLoadjpeg(const char* name, int32_t* width, int32_t* height) {
   return rgb;
 }
 
-Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callback, float a,
-                         float b, float r, int32_t flags) {
+uint8_t* vaneLoadpicture(const char* colour, const char* alpha, Pixelfunc callback,
+                         int32_t* width, int32_t* height) {
   if (!colour && !alpha) vaneFatal("stoopid");
 
   int32_t w = 0, h = 0;
@@ -269,11 +266,7 @@ Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callba
     }
   }
 
-  Texture* texture = newtexture(W, H, float(w) / float(W) * a, float(h) / float(H) * b, r,
-                                flags & TF_CREATEMASK);
-  if (texture->flags & TF_NOMIPMAP) uploadlevel0(texture, GL_RGBA8, pixels);
-  else gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-
-  vaneProgress();
-  return texture;
+  *width = w;
+  *height = h;
+  return pixels;
 }

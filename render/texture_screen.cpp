@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/progress.h"
-#include "assets/texture.h"
-#include "assets/texture_create.h"
 #include "core/core.h"
+#include "render/progress.h"
 #include "render/state.h"
+#include "render/texture.h"
+#include "render/texture_create.h"
 
 namespace {
 

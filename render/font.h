@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "assets/texture.h"
+#include "render/texture.h"
 
 struct Font {
   Texture* texture;         // the glyph image with its alpha

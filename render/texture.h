@@ -1,4 +1,4 @@
-// Texture records and image loading.
+// Texture records: creating, uploading and re-uploading GL textures.
 //
 // Every picture lives in a Texture: a GL texture name with the texture-matrix scale that maps
 // coordinates 0..1 onto the part of the (power-of-two, padded) texture that holds the picture,
@@ -14,6 +14,8 @@
 
 #include <GL/gl.h>
 
+#include "assets/picture.h"
+
 struct Texture {
   uint32_t name;    // GL texture name
   float s, t, r;    // texture-matrix scale: the picture's share of the texture, times repeats
@@ -28,20 +30,10 @@ struct Texlist {
   Texture* textures;
 };
 
-// A pixel callback: one packed pixel in, one out (bits 0-7 red, 8-15 green, 16-23 blue,
-// 24-31 alpha).
-typedef uint32_t (*Pixelfunc)(uint32_t pixel);
-
-// The smallest power of two p with 2 <= p <= 65536 and p >= n; 0 when n <= 1 or n > 65536.
-int32_t vanePow2(int32_t n);
-
-// ---- images ----------------------------------------------------------------------------------
-// Decodes a JPEG asset into a new buffer of width x height x 3 bytes (R, G, B) that the caller
-// releases with free(). Greyscale images come out as RGB; other colour formats and damaged
-// files stop the program with a message.
-uint8_t* vaneLoadjpeg(const char* name, int32_t* width, int32_t* height);
+// ---- images (the pictures come from assets/picture.h) ---------------------------------------
 // A texture from a colour asset, an alpha asset (its red channel becomes alpha), or both, with
 // an optional pixel callback; a and b repeat the picture across and down, r is the third scale.
+// One progress step.
 Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callback, float a,
                          float b, float r, int32_t flags);
 
