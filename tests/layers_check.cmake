@@ -1,9 +1,15 @@
 # The layering rule of the tree, checked on the sources (run by CTest as the test "layers"):
 #   - every folder of the program includes only its own layer and the layers below it:
-#     platform < core < music, assets, render, geometry < demo < app
-#     (the four middle folders share one layer: they include each other's headers);
+#     platform < core < assets < music, render < geometry < demo < app
+#     (music and render stand side by side: neither includes the other);
+#   - tools/ stands beside app/: it includes the layers up to demo/, and of app/ only the start-up
+#     steps and the headless display that the demo's own start-up is made of (app/app.h,
+#     app/headless.h, app/glchecks.h), and the shared picture files (content/common/);
+#   - bench/ includes what tools/ may, the tools themselves (tools/), the test support
+#     (tests/support/) and its own helpers;
+#   - no layer includes tools/, bench/, tests/ or content/;
 #   - nothing outside platform/ (and its tests in tests/platform/) includes an SDL or GTK header.
-# Tests, benchmarks, tools and content stand beside the layers and may include any of them.
+# Tests and content stand beside everything and may include any layer.
 #
 #   cmake -DSOURCE_DIR=<tree> -P tests/layers_check.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -12,15 +18,22 @@ if(NOT SOURCE_DIR)
 endif()
 
 set(allowed_platform platform)
-set(allowed_core platform core)
-set(middle platform core music assets render geometry)
-set(allowed_music ${middle})
-set(allowed_assets ${middle})
-set(allowed_render ${middle})
-set(allowed_geometry ${middle})
-set(allowed_demo ${middle} demo)
-set(allowed_app ${middle} demo app)
-set(layers platform core music assets render geometry demo app)
+set(allowed_core ${allowed_platform} core)
+set(allowed_assets ${allowed_core} assets)
+set(allowed_music ${allowed_assets} music)
+set(allowed_render ${allowed_assets} render)
+set(allowed_geometry ${allowed_assets} music render geometry)
+set(allowed_demo ${allowed_geometry} demo)
+set(allowed_app ${allowed_demo} app)
+set(allowed_tools ${allowed_demo} tools)
+set(allowed_bench ${allowed_demo} tools bench)
+set(layers platform core assets music render geometry demo app)
+# The folders whose includes are held to a list; the folders any of them could reach.
+set(checked ${layers} tools bench)
+set(targets ${layers} tools bench tests content)
+# Single headers outside a folder's list that it may still include.
+set(extra_tools app/app.h app/headless.h app/glchecks.h "content/common/.*")
+set(extra_bench ${extra_tools} "tests/support/.*")
 
 # Headers of the system layer's libraries: SDL 2 and GTK 3 with GDK and GLib.
 set(system_header "^(SDL2?/|SDL[_.]|gtk/|gdk/|gdk-pixbuf/|glib[/.-]|gio/)")
@@ -40,10 +53,18 @@ foreach(file ${sources})
        AND NOT file MATCHES "^tests/platform/")
       list(APPEND faults "${file}: ${header} (SDL and GTK belong to platform/)")
     endif()
-    if(folder IN_LIST layers AND line MATCHES "\"")
+    if(folder IN_LIST checked AND line MATCHES "\"")
       string(REGEX MATCH "^[^/]+" target "${header}")
-      if(target IN_LIST layers AND NOT target IN_LIST allowed_${folder})
-        list(APPEND faults "${file}: ${header} (${folder}/ is below ${target}/)")
+      if(target IN_LIST targets AND NOT target IN_LIST allowed_${folder})
+        set(excepted FALSE)
+        foreach(extra ${extra_${folder}})
+          if(header MATCHES "^${extra}$")
+            set(excepted TRUE)
+          endif()
+        endforeach()
+        if(NOT excepted)
+          list(APPEND faults "${file}: ${header} (${folder}/ may not include ${target}/)")
+        endif()
       endif()
     endif()
   endforeach()

@@ -15,6 +15,7 @@
 #include "core/math.h"
 #include "render/progress.h"
 #include "tests/support/digest.h"
+#include "tests/support/gl_fixture.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ foreach(kind ${ONDRISK_TAMPERED_KINDS})
     COMMENT "Packing a package with a ${kind} data/noise.jpg"
     VERBATIM)
   add_executable(ondrisk_${kind} ${CMAKE_SOURCE_DIR}/app/main.cpp ${dir}/package_directory.cpp)
-  target_link_libraries(ondrisk_${kind} PRIVATE ondrisk_core)
+  target_link_libraries(ondrisk_${kind} PRIVATE ondrisk_layers)
   set_target_properties(ondrisk_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
 endforeach()
 
