@@ -263,17 +263,17 @@ void kopu_smooth(Kopu* k) {
 
 void kopu_draw(const Kopu* k, int32_t flags) {
   if (k->state != KOPU_TRIANGLESTATE) vaneFatal("cannot draw quadstate-kopu");
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  vanePushattrib(GL_ALL_ATTRIB_BITS);
+  vanePushclientattrib(GL_CLIENT_ALL_ATTRIB_BITS);
   vaneRendermode(flags);
   vaneDisablearrays();
   glVertexPointer(3, GL_FLOAT, 0, k->positions);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  vaneEnablearray(GL_VERTEX_ARRAY);
   glNormalPointer(GL_FLOAT, 0, k->normals);
-  glEnableClientState(GL_NORMAL_ARRAY);
+  vaneEnablearray(GL_NORMAL_ARRAY);
   glDrawElements(GL_TRIANGLES, 3 * k->trianglecount, GL_UNSIGNED_INT, k->triangles);
-  glPopClientAttrib();
-  glPopAttrib();
+  vanePopclientattrib();
+  vanePopattrib();
 }
 
 void kopu_free(Kopu* k) {

@@ -88,8 +88,8 @@ void vaneDrawlit(const float* positions, const float* set0, const float* set1,
                  const int32_t* faces, int32_t vertexcount, int32_t facecount, float alphabase,
                  float alphascale, float alphamax, const float* light, float brightness,
                  int32_t flags) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  vanePushattrib(GL_ALL_ATTRIB_BITS);
+  vanePushclientattrib(GL_CLIENT_ALL_ATTRIB_BITS);
   float* normals = new float[size_t(vertexcount) * 3];
   float* rgba = new float[size_t(vertexcount) * 4];
   float* eye = new float[size_t(vertexcount) * 3];
@@ -114,21 +114,21 @@ void vaneDrawlit(const float* positions, const float* set0, const float* set1,
   vaneRendermode(flags);
   vaneDisablearrays();
   glVertexPointer(3, GL_FLOAT, 0, positions);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  vaneEnablearray(GL_VERTEX_ARRAY);
   glNormalPointer(GL_FLOAT, 0, normals);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  vanegl::glClientActiveTextureARB(GL_TEXTURE1_ARB);
+  vaneEnablearray(GL_NORMAL_ARRAY);
+  vaneClientunit(1);
   glTexCoordPointer(3, GL_FLOAT, 0, set1);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  vanegl::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  vaneEnablearray(GL_TEXTURE_COORD_ARRAY);
+  vaneClientunit(0);
   glTexCoordPointer(3, GL_FLOAT, 0, set0);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  vaneEnablearray(GL_TEXTURE_COORD_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, rgba);
-  glEnableClientState(GL_COLOR_ARRAY);
+  vaneEnablearray(GL_COLOR_ARRAY);
   glDrawElements(GL_TRIANGLES, 3 * facecount, GL_UNSIGNED_INT, faces);
 
-  glPopClientAttrib();
-  glPopAttrib();
+  vanePopclientattrib();
+  vanePopattrib();
   delete[] normals;
   delete[] rgba;
   delete[] eye;

@@ -4,26 +4,27 @@
 #include <cmath>
 
 #include "core/core.h"
+#include "render/state.h"
 
 void vaneTexscale(int32_t unit, float x, float y, float z) {
   GLint mode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
-  glMatrixMode(GL_TEXTURE);
+  vaneMatrixmode(GL_TEXTURE);
   if (unit >= 0 && unit <= 3) {
-    vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+    vaneUnit(unit);
     glScalef(x, y, z);
   }
-  vanegl::glActiveTextureARB(GL_TEXTURE0_ARB);
-  glMatrixMode(GLenum(mode));
+  vaneUnit(0);
+  vaneMatrixmode(GLenum(mode));
 }
 
 void vaneTextranslate(int32_t unit, float x, float y, float z) {
-  glMatrixMode(GL_TEXTURE);
+  vaneMatrixmode(GL_TEXTURE);
   if (unit >= 0 && unit <= 3) {
-    vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+    vaneUnit(unit);
     glTranslatef(x, y, z);
   }
-  glMatrixMode(GL_MODELVIEW);
+  vaneMatrixmode(GL_MODELVIEW);
 }
 
 void wipe_colors(float (*colors)[4], float p, int32_t count) {

@@ -168,15 +168,15 @@ void draw_lake_tubes(float a, float g, float alphabase, float alphascale, float 
     lake_tube(a, i, size, n, meander, tubevertices);
     lake_tube_texcoords(i, tubetexcoords);
     // The distance alpha and the depth first, then the glow over whatever lies behind.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    vaneColormask(false, false, false, true);
     vaneDrawdynamicfade(tubevertices, tubetexcoords, tubefaces, LAKE_TUBE_VERTICES,
                         LAKE_TUBE_FACES, alphabase, alphascale, 0.0f, 1.0f, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    vaneColormask(true, true, true, false);
     vaneDrawdynamicfade(tubevertices, tubetexcoords, tubefaces, LAKE_TUBE_VERTICES,
                         LAKE_TUBE_FACES, alphabase, alphascale, 0.0f, 1.0f,
                         RF_SCREEN | RF_NODEPTH | RF_NOCULL);
   }
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  vaneColormask(true, true, true, true);
 }
 
 // ---- glitter ------------------------------------------------------------------------------------
@@ -210,42 +210,40 @@ void draw_glitter(float a, float bx, float y0, float bz, const Camera& camera) {
   float* sizes = static_cast<float*>(tempmalloc(GLITTER_SPARKS * sizeof(float)));
   lake_glitter(a, bx, y0, bz, glittertable, positions, sizes);
   // A wide dark halo in the alpha channel (kept out of the glow), then the small bright spark.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  vaneColormask(false, false, false, true);
   vaneDrawparticles(positions, nullptr, sizes, nullptr, GLITTER_SPARKS, camera, flare1tex, 2.5f,
                     0.65f, 0, RF_MUL | RF_NOZWRITE);
   // Light laid on by screen blending fades to nothing in fog, not to the fog's colour: a sprite
   // fogged to the haze grey would show its whole square.
-  glPushAttrib(GL_FOG_BIT);
-  glFogfv(GL_FOG_COLOR, nofog);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  vanePushattrib(GL_FOG_BIT);
+  vaneFogcolour(nofog);
+  vaneColormask(true, true, true, false);
   vaneDrawparticles(positions, nullptr, sizes, nullptr, GLITTER_SPARKS, camera, flare1tex, 1.0f,
                     0.75f, 0, RF_SCREEN | RF_NOZWRITE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glPopAttrib();
+  vaneColormask(true, true, true, true);
+  vanePopattrib();
   tmpfree(mark);
 }
 
 // ---- water line ---------------------------------------------------------------------------------
 
 void lake_direct_begin() {
-  glClipPlane(GL_CLIP_PLANE0, abovewater);
-  glEnable(GL_CLIP_PLANE0);
+  vaneClipplane(0, abovewater);
 }
 
-void lake_direct_end() { glDisable(GL_CLIP_PLANE0); }
+void lake_direct_end() { vaneNoclipplane(0); }
 
 void lake_mirror_begin() {
   // The plane is taken in world coordinates, before the mirror: it keeps the mirror images below
   // the water, that is the parts of the world above it.
-  glClipPlane(GL_CLIP_PLANE1, belowwater);
-  glEnable(GL_CLIP_PLANE1);
+  vaneClipplane(1, belowwater);
   glPushMatrix();
   glScalef(1.0f, -1.0f, 1.0f);
 }
 
 void lake_mirror_end() {
   glPopMatrix();
-  glDisable(GL_CLIP_PLANE1);
+  vaneNoclipplane(1);
 }
 
 // ---- composite ----------------------------------------------------------------------------------
@@ -255,20 +253,16 @@ float lake_composite_shift(int32_t level) { return level == 3 ? 0.1f : 0.0f; }
 void lake_composite(const Texlist* list, int32_t n, int32_t flags) {
   int32_t m = list->count < n ? list->count : n;
   vanePushall();
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  vaneClearcolour();
   vaneOrtho();
   for (int32_t i = 0; i < m; i++) {
     vaneBindtexture(&list->textures[i], flags | TF_CLAMP);
     vaneRendermode(flags | RF_NOCULL | RF_NODEPTH | (i > 0 ? RF_ALPHA : 0));
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    float e = lake_composite_shift(i);
-    glBegin(GL_POLYGON);
-    glTexCoord2f(0.0f, 0.0f), glVertex2f(-1.0f, -1.0f - e);
-    glTexCoord2f(1.0f, 0.0f), glVertex2f(1.0f, -1.0f - e);
-    glTexCoord2f(1.0f, 1.0f), glVertex2f(1.0f, 1.0f - e);
-    glTexCoord2f(0.0f, 1.0f), glVertex2f(-1.0f, 1.0f - e);
-    glEnd();
+    glPushMatrix();
+    glTranslatef(0.0f, -lake_composite_shift(i), 0.0f);
+    vaneQuad();
+    glPopMatrix();
   }
   vanePopall();
 }
@@ -300,10 +294,10 @@ void tubes(float a, float g, Vector v) {
 
 }  // namespace
 
-void scene_lake(float a, float g, Texture* target) {
+void scene_lake(float x, float g, Texture* target) {
   vaneResetstate(colblack);
-  Vector v = lake_frame(a);
-  Camera camera = lake_camera(a, lake_cameraindex(a));
+  Vector v = lake_frame(x);
+  Camera camera = lake_camera(x, lake_cameraindex(x));
   rendertarget = &screenlist->textures[0];
   vaneSetcamera(camera);
 
@@ -319,43 +313,43 @@ void scene_lake(float a, float g, Texture* target) {
   // The hills above the water.
   vaneFog(hillfog, 20.0f, 256.0f);
   lake_direct_begin();
-  hills(a, v, 1.0f, 0);
+  hills(x, v, 1.0f, 0);
   lake_direct_end();
 
   // Their reflection and the tubes' below the water: mirrored, so the winding turns round.
   vaneFog(reflectionfog, 20.0f, 256.0f);
   lake_mirror_begin();
-  hills(a, v, 0.666f, RF_CULLFRONT);
+  hills(x, v, 0.666f, RF_CULLFRONT);
   update_levelbars(g, 0.7f, 0.3f);
   tubetextures();
-  tubes(a, g, v);
+  tubes(x, g, v);
   lake_mirror_end();
-  glDisable(GL_FOG);
+  vaneNofog();
 
   // The water: ripples into the alpha channel, the reflection darkened by them, and the haze
   // added with the distance (the fog colour alone, on black).
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  vaneColormask(false, false, false, true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   vaneBindtexture(noisecuttex, 0);
-  glMatrixMode(GL_TEXTURE);
+  vaneMatrixmode(GL_TEXTURE);
   glTranslatef(0.0f, v.z / 8.0f, 0.0f);  // the ripples stay put on the lake as the frame moves
   glScalef(0.2f, 4.0f, 4.0f);
-  glMatrixMode(GL_MODELVIEW);
+  vaneMatrixmode(GL_MODELVIEW);
   vaneDrawmesh(biggridmesh, TF_NEAREST | RF_NOZWRITE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  vaneColormask(true, true, true, false);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   vaneDrawmesh(biggridmesh, RF_MUL | RF_NOZWRITE);
   vaneFog(hazefog, 40.0f, 100.0f);
   vaneNotexture();
   glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
   vaneDrawmesh(biggridmesh, RF_ADD | RF_NOZWRITE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  vaneColormask(true, true, true, true);
 
-  draw_glitter(a, v.x, v.y, v.z + 256.0f, camera);
+  draw_glitter(x, v.x, v.y, v.z + 256.0f, camera);
 
   // The tubes above the water.
   tubetextures();
-  tubes(a, g, v);
+  tubes(x, g, v);
 
   // Glow of the far parts, the fourth level a little lower.
   vaneBlurchain(screenlist);

@@ -482,17 +482,17 @@ void metaball_build() {
 void metaballs() {
   metaball_build();
   vaneRendermode(0);
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  vanePushattrib(GL_ALL_ATTRIB_BITS);
+  vanePushclientattrib(GL_CLIENT_ALL_ATTRIB_BITS);
   vaneDisablearrays();
   glVertexPointer(3, GL_FLOAT, 0, metasurface.positions);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  vaneEnablearray(GL_VERTEX_ARRAY);
   glNormalPointer(GL_FLOAT, 0, metasurface.normals);
-  glEnableClientState(GL_NORMAL_ARRAY);
+  vaneEnablearray(GL_NORMAL_ARRAY);
   glDrawElements(GL_TRIANGLES, 3 * metasurface.trianglecount, GL_UNSIGNED_INT,
                  metasurface.triangles);
-  glPopClientAttrib();
-  glPopAttrib();
+  vanePopclientattrib();
+  vanePopattrib();
 }
 
 // ---- 6. the shell -----------------------------------------------------------------------------
@@ -609,8 +609,8 @@ void add_sharp(const Texlist* pyramid) {
 
 }  // namespace
 
-void scene_metaballs(float a, float b, float c, Texture* target) {
-  Metatime m = metaball_time(a, b);
+void scene_metaballs(float x, float g, float ripple, Texture* target) {
+  Metatime m = metaball_time(x, g);
   if (!sceneblobs) {
     sceneblobs = new Blob[MB_BLOBS];
     flarecount = m.flares;
@@ -619,11 +619,11 @@ void scene_metaballs(float a, float b, float c, Texture* target) {
   }
   vaneResetstate(colblack);
 
-  Camera camera = metaball_camera(a, m);
+  Camera camera = metaball_camera(x, m);
   rendertarget = &screenpyramid->textures[0];
   vaneSetcamera(camera);
 
-  metaball_blobs(sceneblobs, a, m);
+  metaball_blobs(sceneblobs, x, m);
   metablobs = sceneblobs;
   metablobcount = MB_BLOBS;
 
@@ -638,32 +638,32 @@ void scene_metaballs(float a, float b, float c, Texture* target) {
   // The shell: the grid multiplied over the sky, then the level bars through the raidat
   // picture added.
   vaneBindtexture(gridtex, 0);
-  draw_shell(a, RF_MUL | RF_NODEPTH | RF_NOCULL);
-  update_levelbars(b, 0.05f, 0.0f);
+  draw_shell(x, RF_MUL | RF_NODEPTH | RF_NOCULL);
+  update_levelbars(g, 0.05f, 0.0f);
   vaneMultitex2(levelbars, 0, raidattex, 0, RF_MUL);
   vaneTexscale(0, 0.125f, 0.125f, 0.125f);
   vaneTexscale(1, 0.0625f, 0.0625f, 0.0625f);
-  draw_shell(a, RF_ADD | RF_NODEPTH | RF_NOCULL);
+  draw_shell(x, RF_ADD | RF_NODEPTH | RF_NOCULL);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   vaneBindtexture(blueenvi5tex, TF_SPHEREMAP);
   if (m.radius > 0.0f) metaballs();
 
   int32_t n = flarecount < m.flares ? flarecount : m.flares;
-  metaball_flares(flarepositions, flaresizes, n, a);
+  metaball_flares(flarepositions, flaresizes, n, x);
   if (m.radius > 0.0f) push_particles(sceneblobs, MB_BLOBS, flarepositions, n, 1.5f, 1.0f);
   vaneDrawparticles(flarepositions, nullptr, flaresizes, nullptr, n, camera, flaretex,
-                    0.4f * vaneClamp(a), 0.75f, 0, RF_SCREEN | RF_NOZWRITE);
+                    0.4f * vaneClamp(x), 0.75f, 0, RF_SCREEN | RF_NOZWRITE);
 
   vaneGlow(screenpyramid, 2, 2.0f, 5, colwhite);
-  rendertarget = c > 0.0f ? screentex3 : target;
+  rendertarget = ripple > 0.0f ? screentex3 : target;
   vanePyramidsum(screenpyramid, GLOWFROM, 0);
   add_sharp(screenpyramid);
   rendertarget = target;
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
-  if (c > 0.0f)
-    vaneRipple(screentex3, 1, invenvitex, RF_MUL, a, ripple_height, 32, 16, 2.5f, c, 4.0f, 0);
+  if (ripple > 0.0f)
+    vaneRipple(screentex3, 1, invenvitex, RF_MUL, x, ripple_height, 32, 16, 2.5f, ripple, 4.0f, 0);
 
   // The vignette, mirrored left to right.
   vaneOverlay(frametex, 1.0f, -1.0f, 1.0f, 1.0f, RF_MUL);

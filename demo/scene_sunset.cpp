@@ -140,20 +140,20 @@ void sunset_firstcall() {
 
 }  // namespace
 
-void scene_sunset(float a, float g, float c, Texture* target) {
-  Sunsetview v = sunset_view(a);
+void scene_sunset(float x, float g, float brightness, Texture* target) {
+  Sunsetview v = sunset_view(x);
   sunset_firstcall();
   int32_t clouds = sunset_clouds(cloudpoints2, cloudcolors2, cloudcount2, v.drift, v.travel,
                                  randoms, keptpoints, keptcolours, keptrotations);
 
   vaneResetstate(colblack);
-  Camera camera = sunset_camera(a, v);
+  Camera camera = sunset_camera(x, v);
   // Render at the size of the glow's first level, so that the glow reads the whole picture.
   rendertarget = &screenpyramid->textures[0];
   vaneSetcamera(camera);
 
   // Sky: the inside of a large sphere.
-  glColor4f(c, c, c, 1.0f);
+  glColor4f(brightness, brightness, brightness, 1.0f);
   glPushMatrix();
   glScalef(SKY_RADIUS, SKY_RADIUS, SKY_RADIUS);
   vaneBindtexture(sky2btex, 0);
@@ -161,14 +161,14 @@ void scene_sunset(float a, float g, float c, Texture* target) {
   glPopMatrix();
 
   // The low sun behind the model.
-  vaneDrawparticles(SUN_POSITION, nullptr, nullptr, nullptr, 1, camera, suntex, 200.0f, c, 0,
-                    RF_SCREEN | RF_NODEPTH);
+  vaneDrawparticles(SUN_POSITION, nullptr, nullptr, nullptr, 1, camera, suntex, 200.0f,
+                    brightness, 0, RF_SCREEN | RF_NODEPTH);
 
   // The model: the sunset reflected on it, the music's bars laid over it from above.
   update_levelbars(g, 0.0333f, 0.0f);
   vaneMultitex2(sunsetenvitex, TF_SPHEREMAP, levelbars, TF_PLANAR_XZ, RF_ADD);
   vaneTexscale(1, 0.05f, 0.05f, 0.05f);
-  glColor4f(c, c, c, 1.0f);
+  glColor4f(brightness, brightness, brightness, 1.0f);
   glPushMatrix();
   glTranslatef(0.0f, SUNSET_CENTRE, 0.0f);
   glRotatef(v.yaw, 0.0f, 1.0f, 0.0f);
@@ -183,18 +183,19 @@ void scene_sunset(float a, float g, float c, Texture* target) {
   vaneFog(colblack, 0.0f, 256.0f);
   update_levelgrid(g, 0.05f, -0.1f, 1.0f / 512.0f);
   vaneTexscale(0, 0.0625f, 0.03125f, 1.0f);
-  glColor4f(c, c, c, 1.0f);
+  glColor4f(brightness, brightness, brightness, 1.0f);
   glPushMatrix();
   glTranslatef(v.drift, SUNSET_CENTRE, 0.0f);
   glScalef(4.0f, 4.0f, -16.0f);
   vaneDrawmesh(smallgridmesh, RF_NOCULL | RF_NOZWRITE | RF_ADD);
   glPopMatrix();
-  glDisable(GL_FOG);
+  vaneNofog();
 
   // The clouds, sorted back to front and turned.
   vaneDrawparticles(keptpoints, keptrotations, nullptr, keptcolours, clouds, camera,
-                    cloudspritetex, 11.0f, c, PF_SORT | PF_ROTATE, RF_ALPHA | RF_NOZWRITE);
-  glDisable(GL_ALPHA_TEST);
+                    cloudspritetex, 11.0f, brightness, PF_SORT | PF_ROTATE,
+                    RF_ALPHA | RF_NOZWRITE);
+  vaneNoalphatest();
 
   // Glow of the bright parts, spread as ghosts into the target (or the screen).
   vaneGlow(screenpyramid, 5, 2.0f, 5, colwhite);

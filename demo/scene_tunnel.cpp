@@ -170,11 +170,11 @@ Alpharamp tunnel_alpharamp(float x) {
 void alpha_ramp(float x) {
   const Alpharamp ramp = tunnel_alpharamp(x);
   vaneNotexture();
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  vaneColormask(false, false, false, true);
   vaneOverlaymode(ramp.flags);
   glColor4f(1, 1, 1, ramp.alpha);
   vaneQuad();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  vaneColormask(true, true, true, true);
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
@@ -189,7 +189,7 @@ void tunnel_shape(float t, float amount, float smear, const Camera& camera) {
   build_shape(t, amount, SHAPE_BUILD | SHAPE_DRAW);
   glPopMatrix();
 
-  glDisable(GL_ALPHA_TEST);
+  vaneNoalphatest();
   rendertarget = &screenpyramid->textures[0];
   // The smear copies the sharp shape into screentex3, clears, and adds 33 displaced copies.
   if (tunnel_smearing(smear))
@@ -228,9 +228,9 @@ void tunnel_picture(float t, float distance, float amount, float smear, Texture*
   vaneOverlay(frametex, 1, 1, 1, 1, RF_MUL);
 }
 
-void scene_tunnel(float t, float ramp, float distance, float amount, float smear,
+void scene_tunnel(float x, float ramp, float distance, float amount, float smear,
                   Texture* target) {
-  tunnel_picture(t, distance, amount, smear, target);
+  tunnel_picture(x, distance, amount, smear, target);
   alpha_ramp(ramp);
   if (target) vaneCopyscreen(target);
 }

@@ -207,7 +207,7 @@ void scene_valley(float x, float g, Texture* target) {
   vaneTextranslate(0, 0.5f * p0.x, 0.5f * p0.z, 0.0f);
   draw_sea(q, -2.0f, 0.05f, 0.5f * p0.x, 0.5f * p0.y, 0.5f * p0.z);
 
-  glDisable(GL_LIGHTING);
+  vaneNolighting();
 
   // Glow of the far and opaque parts, laid over the sharp picture.
   vaneBlurchain(screenlist);

@@ -198,8 +198,7 @@ void update_puff(const Texture* texture, float s, const float colour[4]) {
       puff_halve(size, puffpixels);
       size /= 2;
     }
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 puffpixels);
+    vaneUploadlevel(level, size, size, puffpixels);
   }
 }
 
@@ -237,7 +236,7 @@ void scene_zoom(float x, Texture* target) {
   update_puff(blanktex128, 0.2f * x, colwhite);
   vaneDrawparticles(puffpositions, nullptr, puffsizes, puffcolours, n, camera, blanktex128, 0.3f,
                     1.0f, PF_SORT | PF_ROTATE | PF_BEHIND, RF_ALPHA | RF_NODEPTH);
-  glDisable(GL_ALPHA_TEST);
+  vaneNoalphatest();
 
   // Spread the small picture over the screen along the rippling field.
   rendertarget = &screenpyramid->textures[0];

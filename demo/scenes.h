@@ -11,6 +11,8 @@
 //     arguments, so the seek keys can enter any scene at any time;
 //   - a scene's per-time arithmetic (cameras, paths, shot cuts, counts) stays in plain functions
 //     apart from its GL calls, so tests can check it without rendering.
+// Every scene names its times alike: x is the scene's own time (where it is in its shots), g the
+// demo time in patterns (what the music's levels are read at).
 // Each scene's private helpers live in its own file's anonymous namespace; what two scenes share
 // lives in demo/scene_helpers.h.
 #pragma once
@@ -31,11 +33,11 @@ void scene_landscape(float x, float g, float ignored, float lift, float speed, T
 // The long model hovering in the sunset between streaming clouds.
 void scene_sunset(float x, float g, float brightness, Texture* target);
 // Bright puffs bursting out of the centre: the flash between the sunset and the valley.
-void scene_zoom(float t, Texture* target);
+void scene_zoom(float x, Texture* target);
 // The meandering valley with its river and the two diving tubes.
 void scene_valley(float x, float g, Texture* target);
 // The wobbling tunnel with the growing shape at its centre; its alpha is the timeline's mask.
-void scene_tunnel(float t, float ramp, float distance, float amount, float smear,
+void scene_tunnel(float x, float ramp, float distance, float amount, float smear,
                   Texture* target);
 // The lake: mirrored landscape, glowing tubes, glittering sparks and the water.
 void scene_lake(float x, float g, Texture* target);

@@ -54,7 +54,7 @@ void crossfade_flash(const Texture* a, const Texture* b, float x, float s) {
 }
 
 void dissolve(const Texture* target, float p, float x) {
-  glDisable(GL_ALPHA_TEST);
+  vaneNoalphatest();
   make_dissolve_mask(blanktex128x64, 1.0f - x, p);
   // The mask's alpha times the target's decides where the target covers the picture; the y scale
   // of -1 turns the upside-down combine overlay upright.
@@ -97,19 +97,11 @@ void dissolve_mask_pixels(float a, float p, uint8_t* pixels) {
 
 void beat_flash(float a, float b, float c, float d) {
   const float w = b * vaneClamp(1.0f - float(std::fmod(double(a), 1.0 / c)) * c * d);
+  // The flash ends the frame: what the overlay state leaves behind besides (depth writes off,
+  // smooth shading, no normalising) the next scene's reset sets again.
   vaneOrtho();
-  glDisable(GL_FOG);
   vaneNotexture();
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  vaneOverlaymode(RF_ADD);
   glColor4f(w, w, w, 1.0f);
-  glBegin(GL_POLYGON);
-  glVertex2f(-1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glVertex2f(1.0f, -1.0f);
-  glVertex2f(-1.0f, -1.0f);
-  glEnd();
+  vaneQuad();
 }

@@ -65,7 +65,7 @@ void multitex4(const Texture* t0, int32_t f0, const Texture* const t[3], const i
   texscalematrix(0, t0);
   for (int32_t u = 1; u <= 3; u++)
     if (t[u - 1]) vaneCombinestage(u, t[u - 1], f[u - 1], rgb[u - 1], alpha[u - 1]);
-  selectunit(0);
+  vaneUnit(0);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void vaneMultitex4sep(const Texture* t0, int32_t f0, const Texture* t1, int32_t 
 void vaneMultitex2(const Texture* a, int32_t aflags, const Texture* b, int32_t bflags,
                    int32_t mode) {
   for (int32_t unit = 3; unit >= 2; unit--) {
-    selectunit(unit);
+    vaneUnit(unit);
     glDisable(GL_TEXTURE_2D);
   }
   combineunit(0, a, aflags);

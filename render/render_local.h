@@ -8,7 +8,6 @@
 #include "render/texture.h"
 
 // ---- texture units (state.cpp) ---------------------------------------------------------------
-void selectunit(int32_t unit);  // makes unit 0..3 the active texture unit
 // Selects the unit and loads the texture into it: enabled, bound, sampled by flags with the
 // texture's own flags, environment colour white and environment mode `envmode` (GL_MODULATE for
 // a plain bind, GL_COMBINE_ARB for a combine stage). The texture matrix is not touched.

@@ -93,10 +93,10 @@ void vaneTexmode(int32_t flags) {
   glDisable(GL_TEXTURE_GEN_Q);
 }
 
-void selectunit(int32_t unit) { vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit); }
+void vaneUnit(int32_t unit) { vanegl::glActiveTextureARB(GL_TEXTURE0_ARB + unit); }
 
 void loadunit(int32_t unit, const Texture* texture, int32_t flags, GLint envmode) {
-  selectunit(unit);
+  vaneUnit(unit);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture->name);
   vaneTexmode(flags | texture->flags);
@@ -105,7 +105,7 @@ void loadunit(int32_t unit, const Texture* texture, int32_t flags, GLint envmode
 }
 
 void texscalematrix(int32_t unit, const Texture* texture) {
-  selectunit(unit);
+  vaneUnit(unit);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glScalef(texture->s, texture->t, texture->r);
@@ -114,7 +114,7 @@ void texscalematrix(int32_t unit, const Texture* texture) {
 
 void vaneBindtexture(const Texture* texture, int32_t flags) {
   for (int32_t unit = 3; unit >= 1; unit--) {
-    selectunit(unit);
+    vaneUnit(unit);
     glDisable(GL_TEXTURE_2D);
   }
   loadunit(0, texture, flags, GL_MODULATE);
@@ -288,12 +288,52 @@ void vaneClear() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// ---- named state ------------------------------------------------------------------------------
+
+void vaneClientunit(int32_t unit) { vanegl::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit); }
+
+void vaneMatrixmode(GLenum mode) { glMatrixMode(mode); }
+
+void vaneColormask(bool red, bool green, bool blue, bool alpha) {
+  glColorMask(red ? GL_TRUE : GL_FALSE, green ? GL_TRUE : GL_FALSE, blue ? GL_TRUE : GL_FALSE,
+              alpha ? GL_TRUE : GL_FALSE);
+}
+
+void vaneBlendfunc(GLenum source, GLenum destination) { glBlendFunc(source, destination); }
+
+void vaneClipplane(int32_t plane, const double equation[4]) {
+  glClipPlane(GL_CLIP_PLANE0 + GLenum(plane), equation);
+  glEnable(GL_CLIP_PLANE0 + GLenum(plane));
+}
+
+void vaneNoclipplane(int32_t plane) { glDisable(GL_CLIP_PLANE0 + GLenum(plane)); }
+
+void vaneNofog() { glDisable(GL_FOG); }
+void vaneNolighting() { glDisable(GL_LIGHTING); }
+void vaneNoalphatest() { glDisable(GL_ALPHA_TEST); }
+
+void vaneFogcolour(const float colour[4]) { glFogfv(GL_FOG_COLOR, colour); }
+
+void vaneClearcolour() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void vanePushattrib(GLbitfield groups) { glPushAttrib(groups); }
+void vanePopattrib() { glPopAttrib(); }
+void vanePushclientattrib(GLbitfield groups) { glPushClientAttrib(groups); }
+void vanePopclientattrib() { glPopClientAttrib(); }
+
+// ---- client arrays ----------------------------------------------------------------------------
+
+void vaneEnablearray(GLenum array) { glEnableClientState(array); }
+
 void vaneDisablearrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   for (int unit = 3; unit >= 0; unit--) {
-    vanegl::glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+    vaneClientunit(unit);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
 }

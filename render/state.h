@@ -6,6 +6,10 @@
 // restoring everything, the default scene state, the letterboxed and render-target viewports,
 // the 2D and 3D projections, the 2D overlay state, fog, and full-viewport helpers.
 //
+// Beyond the word, the named state calls below set what draws need now and then (texture and
+// client units, matrix mode, colour mask, clip planes, attribute pushes): nothing outside this
+// layer sets GL state itself.
+//
 // Main thread only, GL context current. The engine uses texture units 0 to 3.
 #pragma once
 #include <cstdint>
@@ -98,7 +102,34 @@ void vaneQuad();       // the square -1..1 with coordinates 0..1 on units 0 and 
 void vaneNotexture();  // texturing off on units 3 to 0; unit 0 active afterwards
 void vaneFog(const float colour[4], float start, float end);  // linear fog
 
+// ---- named state: what a draw sets beyond its flags word -----------------------------------
+// Scenes set GL state only through these and the flags word; they never call GL's state
+// functions themselves.
+void vaneUnit(int32_t unit);        // makes texture unit 0..3 the active one
+void vaneClientunit(int32_t unit);  // makes client unit 0..3 the one texture-coordinate arrays use
+void vaneMatrixmode(GLenum mode);   // GL_MODELVIEW, GL_PROJECTION or GL_TEXTURE (the active unit's)
+// Which colour channels draws write; the caller sets all four back when it is done.
+void vaneColormask(bool red, bool green, bool blue, bool alpha);
+void vaneBlendfunc(GLenum source, GLenum destination);  // the factors of the blending that is on
+// Clip plane 0..5 given in the current modelview frame, and on; vaneNoclipplane turns it off.
+void vaneClipplane(int32_t plane, const double equation[4]);
+void vaneNoclipplane(int32_t plane);
+void vaneNofog();        // fog off
+void vaneNolighting();   // lighting off
+void vaneNoalphatest();  // alpha test off: every fragment passes, whatever its alpha
+void vaneFogcolour(const float colour[4]);  // the fog's colour alone; mode and range stay
+void vaneClearcolour();  // the colour buffer (not depth) cleared to (0, 0, 0, 0), all of it
+// Saving and restoring GL attribute groups (GL_*_BIT) and client groups (GL_CLIENT_*_BIT), in
+// pairs: what a draw changes inside a pair is gone after it.
+void vanePushattrib(GLbitfield groups);
+void vanePopattrib();
+void vanePushclientattrib(GLbitfield groups);
+void vanePopclientattrib();
+
 // ---- client arrays -------------------------------------------------------------------------
+// One array on: GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, or GL_TEXTURE_COORD_ARRAY of
+// the client unit that vaneClientunit chose.
+void vaneEnablearray(GLenum array);
 // Vertex, normal and colour arrays off, texture-coordinate arrays of client units 3 to 0 off;
 // client unit 0 selected afterwards.
 void vaneDisablearrays();

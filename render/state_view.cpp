@@ -85,14 +85,9 @@ void vaneAlphafill(float alpha, int32_t flags) {
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, alpha);
   // Only the alpha channel is written: destination-alpha blends read it afterwards.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glBegin(GL_QUADS);
-  glVertex2f(-1.0f, -1.0f);
-  glVertex2f(1.0f, -1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glVertex2f(-1.0f, 1.0f);
-  glEnd();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  vaneColormask(false, false, false, true);
+  vaneQuad();
+  vaneColormask(true, true, true, true);
 }
 
 const Corner SCREEN_CORNERS[4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
@@ -117,7 +112,7 @@ void vaneQuad() { screenquad(GL_QUADS, SCREEN_CORNERS, 1.0f, 0.0f, 0.0f, 2); }
 
 void vaneNotexture() {
   for (int32_t unit = 3; unit >= 0; unit--) {
-    selectunit(unit);
+    vaneUnit(unit);
     glDisable(GL_TEXTURE_2D);
   }
 }

@@ -111,6 +111,11 @@ void vaneUpdatetexture(const Texture* texture, uint8_t* pixels) {
   else vaneBoxmipmaps(texture->width, texture->height, pixels);
 }
 
+void vaneUploadlevel(int32_t level, int32_t width, int32_t height, const uint8_t* pixels) {
+  glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels);
+}
+
 void vaneDisplaytextures() {
   for (Texture*& texture : displaytextures)
     texture = vaneSolidtexture(128, 128, 0, 0, 0, 0, 1.0f, 1.0f, 1.0f, 0);

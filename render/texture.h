@@ -54,6 +54,9 @@ Texlist* vaneScreenlist(int32_t count, const float colour[4]);  // the screen at
 
 // Replaces a texture's pixels (the buffer may be overwritten by the mipmap chain).
 void vaneUpdatetexture(const Texture* texture, uint8_t* pixels);
+// Uploads one level of the bound texture from width x height RGBA pixels: for textures whose
+// levels their owner makes itself.
+void vaneUploadlevel(int32_t level, int32_t width, int32_t height, const uint8_t* pixels);
 
 // The two 128 x 128 textures of (0, 0, 0, 0) that end the display set-up: the progress bar's
 // first two steps. No scene uses them.
