@@ -426,3 +426,34 @@ TEST_F(Jpeg, FatalCases) {
   EXPECT_EXIT(load("data/big.jpg", "data/big_a.jpg"), ::testing::ExitedWithCode(0),
               "data/big.jpg is 64 x 32 but its alpha image data/big_a.jpg is 32 x 32");
 }
+
+// The picture in memory is what the texture's level 0 holds, byte for byte: the decode and the
+// upload are apart, and nothing is lost between them.
+TEST_F(Jpeg, PictureIsTheTexturesLevelZero) {
+  for (const char* alpha : {static_cast<const char*>(nullptr), "data/colour.jpg"}) {
+    int32_t w = 0, h = 0;
+    uint8_t* pixels = vaneLoadpicture("data/colour.jpg", alpha, nullptr, &w, &h);
+    std::vector<uint8_t> picture(pixels, pixels + size_t(vanePow2(w)) * vanePow2(h) * 4);
+    Texture* t = vaneLoadtexture("data/colour.jpg", alpha, nullptr, 1, 1, 1, TF_NOMIPMAP);
+    EXPECT_EQ(texread::level(t->name, 0).rgba, picture) << (alpha ? "with alpha" : "colour");
+    glDeleteTextures(1, &t->name);
+    delete t;
+  }
+}
+
+// The longest side a picture may have is the loader's bound until a texture load reads GL's own
+// limit; a lower bound refuses a picture above it before decoding it.
+TEST_F(Jpeg, PicturesAreHeldToTheLimit) {
+  EXPECT_EXIT(
+      {
+        picturelimit = 64;
+        std::free(vaneLoadjpeg("data/wide.jpg", nullptr, nullptr));
+      },
+      ::testing::ExitedWithCode(0),
+      "data/wide.jpg: the picture is 200 x 100 pixels, larger than the largest texture, 64 x 64");
+  picturelimit = 64;
+  Texture* t = vaneLoadtexture("data/wide.jpg", nullptr, nullptr, 1, 1, 1, 0);
+  EXPECT_EQ(picturelimit, LARGEST_PICTURE) << "llvmpipe takes more than the loader's bound";
+  glDeleteTextures(1, &t->name);
+  delete t;
+}

@@ -1,6 +1,6 @@
 // The shared GL state operations on a 640 x 480 window at the 4:3 choice (letterbox 0.75):
 // saving and restoring, the default scene state, viewports, clearing, projections and cameras,
-// the overlay helpers and fog.
+// the overlay helpers, fog, and the named state calls that draws make beyond their flags.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -450,4 +450,130 @@ TEST_F(State, Fog) {
   EXPECT_EQ(v, 200.0f);
   EXPECT_EQ(getf4(GL_FOG_COLOR), (std::array<GLfloat, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
   EXPECT_EQ(geti(GL_FOG_HINT), GL_DONT_CARE);
+}
+
+// Each named state call against GL's own reading of that state, one case a call.
+TEST_F(State, NamedStateCallsSetWhatTheyName) {
+  struct Case {
+    const char* name;
+    void (*call)();
+    bool (*holds)();
+  };
+  static const double plane[4] = {0.0, -1.0, 0.0, 2.0};
+  const Case cases[] = {
+      {"vaneUnit", [] { vaneUnit(2); },
+       [] { return geti(GL_ACTIVE_TEXTURE_ARB) == GL_TEXTURE2_ARB; }},
+      {"vaneClientunit", [] { vaneClientunit(3); },
+       [] { return geti(GL_CLIENT_ACTIVE_TEXTURE_ARB) == GL_TEXTURE3_ARB; }},
+      {"vaneMatrixmode", [] { vaneMatrixmode(GL_TEXTURE); },
+       [] { return geti(GL_MATRIX_MODE) == GL_TEXTURE; }},
+      {"vaneColormask", [] { vaneColormask(false, true, false, true); },
+       [] {
+         GLboolean m[4];
+         glGetBooleanv(GL_COLOR_WRITEMASK, m);
+         return !m[0] && m[1] && !m[2] && m[3];
+       }},
+      {"vaneBlendfunc", [] { vaneBlendfunc(GL_DST_ALPHA, GL_ONE_MINUS_SRC_COLOR); },
+       [] {
+         return geti(GL_BLEND_SRC) == GL_DST_ALPHA && geti(GL_BLEND_DST) == GL_ONE_MINUS_SRC_COLOR;
+       }},
+      {"vaneNofog", [] { glEnable(GL_FOG), vaneNofog(); }, [] { return !glIsEnabled(GL_FOG); }},
+      {"vaneNolighting", [] { glEnable(GL_LIGHTING), vaneNolighting(); },
+       [] { return !glIsEnabled(GL_LIGHTING); }},
+      {"vaneNoalphatest", [] { glEnable(GL_ALPHA_TEST), vaneNoalphatest(); },
+       [] { return !glIsEnabled(GL_ALPHA_TEST); }},
+      {"vaneFogcolour keeps the mode",
+       [] {
+         const float haze[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+         const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+         vaneFog(haze, 3.0f, 30.0f);
+         vaneFogcolour(black);
+       },
+       [] {
+         GLfloat start = 0;
+         glGetFloatv(GL_FOG_START, &start);
+         return getf4(GL_FOG_COLOR) == std::array<GLfloat, 4>{0, 0, 0, 0} && start == 3.0f &&
+                glIsEnabled(GL_FOG);
+       }},
+      {"vaneClipplane", [] { vaneClipplane(1, plane); },
+       [] {
+         GLdouble e[4];
+         glGetClipPlane(GL_CLIP_PLANE1, e);
+         return glIsEnabled(GL_CLIP_PLANE1) && !glIsEnabled(GL_CLIP_PLANE0) && e[1] == -1.0 &&
+                e[3] == 2.0;
+       }},
+      {"vaneNoclipplane",
+       [] { vaneClipplane(0, plane), vaneClipplane(4, plane), vaneNoclipplane(4); },
+       [] { return glIsEnabled(GL_CLIP_PLANE0) && !glIsEnabled(GL_CLIP_PLANE4); }},
+      {"vaneEnablearray on the client unit",
+       [] { vaneClientunit(1), vaneEnablearray(GL_TEXTURE_COORD_ARRAY), vaneClientunit(0); },
+       [] {
+         bool unit0 = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+         vaneClientunit(1);
+         bool unit1 = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+         return !unit0 && unit1;
+       }},
+      {"vaneDisablearrays",
+       [] {
+         vaneEnablearray(GL_VERTEX_ARRAY), vaneEnablearray(GL_COLOR_ARRAY);
+         vaneClientunit(2), vaneEnablearray(GL_TEXTURE_COORD_ARRAY);
+         vaneDisablearrays();
+       },
+       [] {
+         bool off = !glIsEnabled(GL_VERTEX_ARRAY) && !glIsEnabled(GL_COLOR_ARRAY);
+         vaneClientunit(2);
+         off = off && !glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+         return off;
+       }},
+  };
+  for (const Case& c : cases) {
+    vaneResetstate(nullptr);
+    vaneDisablearrays();
+    c.call();
+    EXPECT_TRUE(c.holds()) << c.name;
+    vaneUnit(0);
+    vaneClientunit(0);
+    vaneMatrixmode(GL_MODELVIEW);
+    vaneColormask(true, true, true, true);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// What a draw changes between a push and its pop is gone after it, server and client groups
+// alike.
+TEST_F(State, AttributePushesComeBackAtTheirPops) {
+  const float haze[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+  const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  vaneResetstate(nullptr);
+  vaneDisablearrays();
+  vaneFog(haze, 3.0f, 30.0f);
+  vanePushattrib(GL_FOG_BIT);
+  vanePushclientattrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  vaneFogcolour(black);
+  vaneNofog();
+  vaneEnablearray(GL_NORMAL_ARRAY);
+  vanePopclientattrib();
+  vanePopattrib();
+  EXPECT_EQ(getf4(GL_FOG_COLOR), (std::array<GLfloat, 4>{0.5f, 0.25f, 0.125f, 1.0f}));
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+  EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The colour buffer cleared to transparent black across the whole window, the depth kept.
+TEST_F(State, ClearcolourClearsColourAloneEverywhere) {
+  fillwindow(0.2f, 0.4f, 0.6f);
+  glClearDepth(0.5);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  vaneResetstate(nullptr);
+  glViewport(0, 0, 16, 16);
+  vaneClearcolour();
+  gltest::Frame f = gltest::readframe(width, height);
+  for (const uint8_t* p : {f.at(320, 240), f.at(320, 20), f.at(630, 470)})
+    EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}),
+              (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  GLfloat depth = 0;
+  glReadPixels(320, 240, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_NEAR(depth, 0.5f, 1e-3f);
+  glClearDepth(1.0);
 }
