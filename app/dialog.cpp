@@ -23,9 +23,9 @@ constexpr double PICTURE_ASPECT = 16.0 / 9.0;  // the demo's picture is composed
 
 }  // namespace
 
-const platform::Setupline setup_aspects[ASPECT_COUNT] = {{"4:3", 0}, {"16:10", 1}, {"16:9", 2}};
+const platform::Setupline dialog_aspects[ASPECT_COUNT] = {{"4:3", 0}, {"16:10", 1}, {"16:9", 2}};
 
-Modelist setup_modelist(const std::vector<platform::Displaymode>& modes) {
+Modelist dialog_modelist(const std::vector<platform::Displaymode>& modes) {
   Modelist list;
   for (size_t i = 0; i < modes.size(); i++) {
     const platform::Displaymode& m = modes[i];
@@ -45,7 +45,7 @@ Modelist setup_modelist(const std::vector<platform::Displaymode>& modes) {
   return list;
 }
 
-const char* setup_choose(const platform::Setupanswer& answer, Setupchoice* choice) {
+const char* dialog_choose(const platform::Setupanswer& answer, Setupchoice* choice) {
   choice->fullscreen = answer.fullscreen ? 1 : 0;
   choice->loopmusic = answer.loop ? 1 : 0;
   choice->antialias = answer.antialias ? 1 : 0;
@@ -58,7 +58,7 @@ const char* setup_choose(const platform::Setupanswer& answer, Setupchoice* choic
   return nullptr;
 }
 
-const char* setup_failuretext(platform::Setupresult result) {
+const char* dialog_failuretext(platform::Setupresult result) {
   switch (result) {
     case platform::SETUP_NOLOGO: return "Error 1299";
     case platform::SETUP_LOGOSIZE: return "Error 8162";
@@ -71,15 +71,15 @@ const char* setup_failuretext(platform::Setupresult result) {
   }
 }
 
-int32_t setup_dialog() {
-  if (!platform::setup_available()) {
+int32_t dialog_run() {
+  if (!platform::dialog_available()) {
     std::fprintf(stderr, "ondrisk: no display to show the setup dialog on\n");
     return 0;
   }
   std::vector<platform::Displaymode> modes;
   platform::Displaymode mode;
   while (platform::display_mode(int(modes.size()), &mode)) modes.push_back(mode);
-  Modelist list = setup_modelist(modes);
+  Modelist list = dialog_modelist(modes);
   if (list.error) vaneFatal(list.error);
 
   std::vector<platform::Setupline> lines;
@@ -88,7 +88,7 @@ int32_t setup_dialog() {
   view.modes = lines.data();
   view.modecount = int(lines.size());
   view.modeselected = list.selected;
-  view.aspects = setup_aspects;
+  view.aspects = dialog_aspects;
   view.aspectcount = ASPECT_COUNT;
   view.aspectselected = ASPECT_SELECTED;
   view.fullscreen = true;
@@ -96,14 +96,14 @@ int32_t setup_dialog() {
   view.antialias = true;
 
   platform::Setupanswer answer{};
-  platform::Setupresult result = platform::setup_dialog(view, &answer);
-  if (const char* failure = setup_failuretext(result)) vaneFatal(failure);
+  platform::Setupresult result = platform::dialog_show(view, &answer);
+  if (const char* failure = dialog_failuretext(result)) vaneFatal(failure);
   if (result == platform::SETUP_NODIALOG)
     std::fprintf(stderr, "ondrisk: the setup dialog cannot be shown\n");
   if (result != platform::SETUP_RUN) return 0;
 
   Setupchoice choice{};
-  if (const char* error = setup_choose(answer, &choice)) vaneFatal(error);
+  if (const char* error = dialog_choose(answer, &choice)) vaneFatal(error);
   fullscreen = choice.fullscreen;
   loopmusic = choice.loopmusic;
   antialias = choice.antialias;

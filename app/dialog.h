@@ -22,11 +22,11 @@ struct Modelist {
 
 // The lines for the display's modes, `modes[i]` being mode number i: modes at least 640 wide,
 // at most 768 high, of 32 bits or more, in enumeration order.
-Modelist setup_modelist(const std::vector<platform::Displaymode>& modes);
+Modelist dialog_modelist(const std::vector<platform::Displaymode>& modes);
 
 // The aspect list: "4:3" (selected at start), "16:10", "16:9", with item data 0, 1, 2.
 constexpr int ASPECT_COUNT = 3;
-extern const platform::Setupline setup_aspects[ASPECT_COUNT];
+extern const platform::Setupline dialog_aspects[ASPECT_COUNT];
 constexpr int ASPECT_SELECTED = 0;
 
 // What Run makes of the dialog's answer.
@@ -37,11 +37,11 @@ struct Setupchoice {
 
 // Reads the answer into `choice`; returns the fatal text when it cannot (no mode or no aspect
 // selected, an aspect line whose data is not 0, 1 or 2), else null.
-const char* setup_choose(const platform::Setupanswer& answer, Setupchoice* choice);
+const char* dialog_choose(const platform::Setupanswer& answer, Setupchoice* choice);
 
 // The fatal text for a failure of the dialog itself; null for Run, Exit and no dialog at all.
-const char* setup_failuretext(platform::Setupresult result);
+const char* dialog_failuretext(platform::Setupresult result);
 
 // The start-up's dialog step: shows the dialog. 1 after Run, with the choices written to the
 // display globals; 0 when the program is to leave (Exit, the dialog closed, no dialog shown).
-int32_t setup_dialog();
+int32_t dialog_run();

@@ -39,7 +39,7 @@ void setup_display() {
   screenheight = 480;
 
   // Anything but Run ends the process at once, without a message.
-  if (setup_dialog() != 1) {
+  if (dialog_run() != 1) {
     std::fflush(nullptr);
     std::exit(0);
   }

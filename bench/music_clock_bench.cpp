@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,9 @@ extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {fixtures::checksum(t
 
 int main() {
   using Clock = std::chrono::steady_clock;
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("Load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   fixtures::Workdir dir;
   fixtures::write_file("datafile.dat", tune());
   const char* output = "heard.raw";

@@ -51,6 +51,9 @@ long current_kib() {
 }  // namespace
 
 int main() {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("Load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   bench::enterbuild();
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::Glsurface* surface = bench::opencontext(640, 480, 4.0f / 3.0f);

@@ -208,6 +208,9 @@ void throughput(const char* what, int w, int h, F make) {
 }  // namespace
 
 int main() {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("Load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   bench::enterbuild();
   platform::Glsurface* surface = bench::opencontext(640, 480, 4.0f / 3.0f);
 

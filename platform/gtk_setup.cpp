@@ -122,10 +122,10 @@ void gtk::drain() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-bool setup_available() { return gtk::start(); }
+bool dialog_available() { return gtk::start(); }
 
-Setupresult setup_dialog(const Setupview& view, Setupanswer* answer) {
-  if (!setup_available()) return SETUP_NODIALOG;
+Setupresult dialog_show(const Setupview& view, Setupanswer* answer) {
+  if (!dialog_available()) return SETUP_NODIALOG;
   Dialog d;
   d.builder = gtk_builder_new();
   if (!gtk_builder_add_from_resource(d.builder, TEMPLATE, nullptr)) return finish(&d, SETUP_NODIALOG);

@@ -200,10 +200,10 @@ enum Setupresult {
 };
 
 // Whether a dialog can be shown at all (a display is reachable). Starts GTK on the first call.
-bool setup_available();
+bool dialog_available();
 
 // Shows the dialog modally and returns how it ended.
-Setupresult setup_dialog(const Setupview& view, Setupanswer* answer);
+Setupresult dialog_show(const Setupview& view, Setupanswer* answer);
 
 // ---------------------------------------------------------------------------------------------
 // Headless GL: an offscreen RGBA8 double-buffered context with 16 depth bits and no stencil

@@ -78,7 +78,7 @@ TEST(ModeList, FilterFormatAndSelection) {
        nullptr},
   };
   for (const Listcase& c : cases) {
-    Modelist list = setup_modelist(c.modes);
+    Modelist list = dialog_modelist(c.modes);
     EXPECT_EQ(describe(list), c.lines) << c.name;
     EXPECT_EQ(list.selected, c.selected) << c.name;
     EXPECT_STREQ(list.error, c.error) << c.name;
@@ -88,30 +88,30 @@ TEST(ModeList, FilterFormatAndSelection) {
 TEST(ModeList, IndexAbove1023IsFatal) {
   // Modes 0 to 1023 are 16-bit; mode 1024 would be the first listed one.
   std::vector<platform::Displaymode> modes(1024, mode(640, 480, 16, 60));
-  EXPECT_STREQ(setup_modelist(modes).error, "Could not find any suitable display modes");
+  EXPECT_STREQ(dialog_modelist(modes).error, "Could not find any suitable display modes");
   modes.back() = mode(640, 480, 32, 60);  // index 1023: still fine
-  Modelist list = setup_modelist(modes);
+  Modelist list = dialog_modelist(modes);
   EXPECT_EQ(list.error, nullptr);
   EXPECT_EQ(list.selected, 0);
   EXPECT_EQ(list.lines.at(0).modeindex, 1023);
   modes.push_back(mode(800, 600, 32, 60));  // index 1024
-  EXPECT_STREQ(setup_modelist(modes).error, "Error 7661");
+  EXPECT_STREQ(dialog_modelist(modes).error, "Error 7661");
 }
 
 TEST(ModeList, LongDeviceNamesAreNotCut) {
   platform::Displaymode m = mode(640, 480, 32, 60);
   std::snprintf(m.device, sizeof m.device, "%s", std::string(63, 'd').c_str());
-  Modelist list = setup_modelist({m});
+  Modelist list = dialog_modelist({m});
   ASSERT_EQ(list.lines.size(), 1u);
   EXPECT_EQ(list.lines[0].text, std::string(63, 'd') + ": 640 x 480, 32 bpp 60 Hz");
 }
 
 TEST(AspectList, FourToThreeFirstAndSelected) {
   ASSERT_EQ(ASPECT_COUNT, 3);
-  EXPECT_STREQ(setup_aspects[0].text, "4:3");
-  EXPECT_STREQ(setup_aspects[1].text, "16:10");
-  EXPECT_STREQ(setup_aspects[2].text, "16:9");
-  for (int i = 0; i < ASPECT_COUNT; i++) EXPECT_EQ(setup_aspects[i].data, i);
+  EXPECT_STREQ(dialog_aspects[0].text, "4:3");
+  EXPECT_STREQ(dialog_aspects[1].text, "16:10");
+  EXPECT_STREQ(dialog_aspects[2].text, "16:9");
+  for (int i = 0; i < ASPECT_COUNT; i++) EXPECT_EQ(dialog_aspects[i].data, i);
   EXPECT_EQ(ASPECT_SELECTED, 0);
 }
 
@@ -137,7 +137,7 @@ TEST(Run, AspectsAndLetterbox) {
   const Case cases[] = {{0, 1.3333334f, 0.75f}, {1, 1.6f, 0.90000004f}, {2, 1.7777778f, 1.0f}};
   for (const Case& c : cases) {
     Setupchoice choice{};
-    EXPECT_EQ(setup_choose(answer(true, 7, true, c.aspectdata), &choice), nullptr);
+    EXPECT_EQ(dialog_choose(answer(true, 7, true, c.aspectdata), &choice), nullptr);
     EXPECT_EQ(choice.aspect, c.aspect) << c.aspectdata;
     EXPECT_EQ(choice.letterbox, c.letterbox) << c.aspectdata;
     EXPECT_EQ(choice.modeindex, 7);
@@ -150,7 +150,7 @@ TEST(Run, SwitchesAreCopied) {
   a.loop = true;
   a.antialias = false;
   Setupchoice choice{};
-  ASSERT_EQ(setup_choose(a, &choice), nullptr);
+  ASSERT_EQ(dialog_choose(a, &choice), nullptr);
   EXPECT_EQ(choice.fullscreen, 0);
   EXPECT_EQ(choice.loopmusic, 1);
   EXPECT_EQ(choice.antialias, 0);
@@ -170,7 +170,7 @@ TEST(Run, FatalAnswers) {
   };
   for (const Case& c : cases) {
     Setupchoice choice{};
-    EXPECT_STREQ(setup_choose(c.answer, &choice), c.error);
+    EXPECT_STREQ(dialog_choose(c.answer, &choice), c.error);
   }
 }
 
@@ -191,12 +191,12 @@ TEST(Dialog, FailureTexts) {
       {platform::SETUP_NOASPECTLIST, "Error 6109"},
       {platform::SETUP_ASPECTSELECT, "Error 1231"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(setup_failuretext(c.result), c.text) << c.result;
+  for (const Case& c : cases) EXPECT_STREQ(dialog_failuretext(c.result), c.text) << c.result;
 }
 
 TEST(Dialog, WithoutDisplayTheProgramLeavesQuietly) {
   // The tests run without DISPLAY: no dialog can be shown, and the dialog step says leave.
-  EXPECT_EQ(setup_dialog(), 0);
+  EXPECT_EQ(dialog_run(), 0);
 }
 
 }  // namespace
