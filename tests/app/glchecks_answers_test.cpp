@@ -72,6 +72,9 @@ class Checks : public ::testing::Test {
     fullscreen = 0;
     modeindex = 0;
     letterbox = 0.75f;
+    // The window a case before this one closed posted its quit message: each case counts only
+    // the messages of its own window.
+    quitsqueued();
   }
   void TearDown() override { vaneClosewindow(); }
 

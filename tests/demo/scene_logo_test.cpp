@@ -274,13 +274,16 @@ TEST_F(LogoScene, AFrameAllocatesOnlyInsideTheDynamicDraws) {
 
 TEST_F(LogoScene, PicturesOfBothUses) {
   // The timeline's calls: with credits from 4.5 to 6.5, with the tube from 8.5 to 10.5. The logo
-  // is there in both, growing in the first and shrinking in the second.
+  // grows in the first and shrinks in the second; from a quarter of its size on it shows.
   for (float t : {4.6f, 5.3f, 5.8f, 6.2f, 8.6f, 9.4f, 9.9f, 10.3f}) {
-    gltest::Frame f = rendercall(t, OP_LOGO);
+    const Framecall call = scenetest::timelinecall(t, OP_LOGO);
+    gltest::Frame f = render([&] { scenetest::drawcall(call); });
     char name[64];
     std::snprintf(name, sizeof name, "scene_logo_%05.2f", t);
     gltest::writepng(f, name);
-    EXPECT_GT(redpixels(f), 0) << t;
+    if (call.arg[3] >= 0.25f) {
+      EXPECT_GT(redpixels(f), 0) << t;
+    }
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -300,11 +300,11 @@ class ValleyScene : public scenetest::Scene<320, 180> {};
 TEST_F(ValleyScene, CopiesItsPictureIntoTheTarget) {
   scenetest::expect_picture_in_target(
       width, height, [](Texture* target) { scene_valley(2.1f, 20.1f, target); }, screentex1);
-  EXPECT_EQ(rendertarget, nullptr);
 
-  // Without a target it leaves screentex1 alone: the timeline keeps the zoom's or the tunnel's
-  // picture there while the valley draws.
+  // Without a target it leaves screentex1 alone, and no render target of its glow behind: the
+  // timeline keeps the zoom's or the tunnel's picture there while the valley draws.
   gltest::Frame direct = render([] { scene_valley(2.1f, 20.1f, nullptr); });
+  EXPECT_EQ(rendertarget, nullptr);
   gltest::Frame kept = render([] {
     scene_valley(3.7f, 21.7f, nullptr);
     vaneResetstate(colblack);
