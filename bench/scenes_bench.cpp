@@ -5,8 +5,8 @@
 //                                           (cameras, paths, grids; no GL), for the scenes that
 //                                           list it (default 40 frames)
 //   bench_scenes --shot T [T ...]           the frame at demo time T at 1280 x 720, drawn by the
-//                                           scene whose band holds T with the timeline's
-//                                           arguments and no target, written to
+//                                           scene the timeline shows at T with its arguments
+//                                           and no target, written to
 //                                           test-output/shots/<scene>_<T>.png
 //
 // Each runs in a child process with its own context and the whole asset set-up (render targets
@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "content/common/imageio.h"
+#include "bench/bench_timeline.h"
 #include "core/core.h"
-#include "core/math.h"
 #include "demo/asset_setup.h"
+#include "content/common/imageio.h"
+#include "core/math.h"
 #include "demo/landscape.h"
 #include "demo/scene_landscape.h"
 #include "demo/scene_logo.h"
@@ -38,75 +39,35 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// A stretch of demo time in which the timeline draws a scene, and the scene's call there (with no
-// target: under a transition the scene's own picture).
-struct Band {
-  double from, to;
-  std::function<void(float t)> draw;
-};
+// A scene with the stretches of demo time in which the timeline draws it, read from the timeline.
 struct Scene {
-  const char* name;
-  std::vector<Band> bands;
+  std::string name;  // the scene's function without "scene_"
+  Callop op;
+  std::vector<bench::Span> bands;
 };
 
-float tunnel_smear(float t) {
-  float s = 0.5f + 0.5f * std::sin(float(2 * PI) * t + float(PI / 2 + PI / 8));
-  return s * s;
-}
-float title_time(float t) { return 4.5f - (1.75f * (t - 30.75f)) * (1.75f * (t - 30.75f)); }
-
-// The timeline's calls of each scene, with no target; a demo time in two scenes' bands belongs to
-// the first listed.
 const std::vector<Scene>& scenes() {
-  static const std::vector<Scene> list = {
-      {"title",
-       {{0.0, 4.5,
-         [](float t) { scene_title(t, t, vaneClamp(t), vaneClamp(4 * (t - 4.25f)), nullptr); }},
-        {31.0, 31.5, [](float t) {
-           scene_title(title_time(t), t, vaneClamp(2 * (31.5f - t)), std::sqrt(vaneClamp(t - 31)),
-                       nullptr);
-         }}}},
-      {"logo",
-       {{4.5, 6.5, [](float t) { scene_logo(t - 4.5f, t, 0, vaneEase(t - 4.5f), 1, nullptr); }},
-        {6.5, 7.0, [](float t) { scene_logo(t - 4.5f, t, 0, 1, 0, nullptr); }},
-        {8.0, 8.5, [](float t) { scene_logo(t - 6.5f, t, 1, 1, 0, nullptr); }},
-        {8.5, 10.5,
-         [](float t) { scene_logo(t - 6.5f, t, 1, vaneEase(11 - t), 0, nullptr); }}}},
-      {"metaballs",
-       {{7.0, 8.0, [](float t) { scene_metaballs(t - 6.5f, t, 0, nullptr); }},
-        {14.0, 14.9, [](float t) { scene_metaballs(t, t, t - 14, nullptr); }}}},
-      {"landscape",
-       {{10.5, 13.5,
-         [](float t) {
-           scene_landscape(t - 0.5f, t, 0, vaneEase(2 * (t - 10.5f)), 1, nullptr);
-         }},
-        {23.5, 27.0, [](float t) { scene_landscape(t + 0.5f, t, 1, 1, 1, nullptr); }}}},
-      {"sunset", {{15.0, 18.75, [](float t) { scene_sunset(t - 15, t, 1, nullptr); }}}},
-      {"zoom", {{19.0, 19.5, [](float t) { scene_zoom(t, nullptr); }}}},
-      {"valley", {{19.0, 22.25, [](float t) { scene_valley(t - 18, t, nullptr); }}}},
-      {"tunnel",
-       {{22.25, 23.5, [](float t) {
-          scene_tunnel(t, 1, 1.5f - (t - 20.75f) / 8, 1, tunnel_smear(t), nullptr);
-        }}}},
-      {"lake",
-       {{27.0, 30.75, [](float t) { scene_lake(t - 27, t, nullptr); }},
-        {30.75, 31.0, [](float t) { scene_lake(t - 27, t, screentex1); }}}},
-  };
+  static const std::vector<Scene> list = [] {
+    std::vector<Scene> l;
+    for (Callop op : {OP_TITLE, OP_LOGO, OP_METABALLS, OP_LANDSCAPE, OP_SUNSET, OP_ZOOM, OP_VALLEY,
+                      OP_TUNNEL, OP_LAKE})
+      l.push_back({timeline_opname(op) + 6, op, bench::timelinespans(op)});
+    return l;
+  }();
   return list;
 }
 
-// A scene's own per-frame arithmetic at demo time t, without any GL call: what the frame costs
-// our CPU before the draws (the shared draws add their normals and colours on top).
+// A scene's own per-frame arithmetic at scene time x (the timeline's first argument), without
+// any GL call: what the frame costs our CPU before the draws (the shared draws add their normals
+// and colours on top).
 struct Arithmetic {
   const char* name;
-  std::function<void(float t)> work;
+  std::function<void(float x)> work;
 };
 
 const std::vector<Arithmetic>& arithmetic() {
@@ -115,43 +76,50 @@ const std::vector<Arithmetic>& arithmetic() {
   static int32_t faces[3 * 2 * (LANDSCAPE_N - 1) * (LANDSCAPE_N - 1)];
   static const std::vector<Arithmetic> list = {
       {"landscape",
-       [](float t) {
-         Flight f = landscape_flight(t + 0.5f, 1);  // the second showing
+       [](float x) {
+         Flight f = landscape_flight(x, 1);  // the second showing
          landscape_camera(f, 1);
          landscape_clouds(cloudpoints, cloudcount, f.sway, f.drift, clouds);
          landscape_grid(LANDSCAPE_SIZE, LANDSCAPE_N, -2 * f.sway, -2 * f.travel, 0, 0, -40, 0,
                         grid[0], grid[1], grid[2], faces);
        }},
       {"logo",
-       [](float t) {
+       [](float x) {
          Blob blobs[LOGO_ROWS * LOGO_COLUMNS];  // the tube's use
-         logo_camera(t - 6.5f, logo_cameraindex(t - 6.5f, 1));
-         logo_blobs(t - 6.5f, 1, blobs);
-         sea_positions(t - 6.5f, 0, 0, sea);
-         logo_tube(t - 6.5f, tube);
+         logo_camera(x, logo_cameraindex(x, 1));
+         logo_blobs(x, 1, blobs);
+         sea_positions(x, 0, 0, sea);
+         logo_tube(x, tube);
        }},
   };
   return list;
 }
 
-// Mean time of a scene's own arithmetic over its bands, if the scene has it listed.
+// Mean time of a scene's own arithmetic over the last stretch of the timeline that draws it, if
+// the scene has it listed.
 void timearithmetic(const Scene& scene, int frames) {
   for (const Arithmetic& a : arithmetic()) {
-    if (std::strcmp(a.name, scene.name) != 0) continue;
-    const Band& band = scene.bands.back();
+    if (scene.name != a.name || scene.bands.empty()) continue;
+    const bench::Span& band = scene.bands.back();
+    std::vector<float> x(size_t(frames), 0.0f);
+    for (int i = 0; i < frames; i++) {
+      Framecall call{scene.op};
+      bench::timelinecall(float(band.from + (i + 0.5) / frames * (band.to - band.from)), scene.op,
+                          &call);
+      x[size_t(i)] = call.arg[0];
+    }
     Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < frames; i++) a.work(float(band.from + (i + 0.5) / frames * (band.to - band.from)));
-    std::printf("  %-10s own arithmetic, no GL:            %7.2f ms\n", scene.name,
+    for (int i = 0; i < frames; i++) a.work(x[size_t(i)]);
+    std::printf("  %-10s own arithmetic, no GL:            %7.2f ms\n", scene.name.c_str(),
                 ms(t0, Clock::now()) / frames);
   }
 }
 
 const Scene* findscene(const char* name) {
   for (const Scene& s : scenes())
-    if (std::strcmp(s.name, name) == 0) return &s;
+    if (s.name == name) return &s;
   return nullptr;
 }
-
 
 // Opens the surface and runs the whole asset set-up from the build's package.
 bool setup(int width, int height) {
@@ -170,28 +138,36 @@ bool setup(int width, int height) {
   return true;
 }
 
+// The picture at demo time t is the scene the timeline draws last with no screen copy (under a
+// crossfade, where both render into copies, the first); it is drawn with its timeline arguments.
 void shot(double t) {
-  for (const Scene& s : scenes())
-    for (const Band& b : s.bands) {
-      if (t < b.from || t >= b.to) continue;
-      b.draw(float(t));
-      glFinish();
-      std::vector<uint8_t> rgba(size_t(1280) * 720 * 4), flipped(rgba.size());
-      glReadBuffer(GL_BACK);
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-      for (int y = 0; y < 720; y++)
-        std::memcpy(&flipped[size_t(y) * 1280 * 4], &rgba[size_t(719 - y) * 1280 * 4], 1280 * 4);
-      std::string dir = std::string(ONDRISK_BUILD_DIR) + "/test-output/shots";
-      std::string mk = "mkdir -p '" + dir + "'";
-      if (std::system(mk.c_str()) != 0) return;
-      char name[64];
-      std::snprintf(name, sizeof name, "/%s_%06.3f.png", s.name, t);
-      imageio::writepng(dir + name, flipped.data(), 1280, 720, 4);
-      std::printf("%s%s\n", dir.c_str(), name);
-      return;
-    }
-  std::fprintf(stderr, "no scene at %.3f\n", t);
+  Framecalls frame;
+  timeline_calls(float(t), &frame);
+  const Framecall* chosen = nullptr;
+  for (int32_t i = 0; i < frame.count; i++) {
+    const Framecall& c = frame.calls[i];
+    if (c.op > OP_LAKE) continue;
+    if (!chosen || (c.tex[0] == SLOT_NONE)) chosen = &c;
+  }
+  if (!chosen) {
+    std::fprintf(stderr, "no scene at %.3f\n", t);
+    return;
+  }
+  bench::drawcall(*chosen, false);
+  glFinish();
+  std::vector<uint8_t> rgba(size_t(1280) * 720 * 4), flipped(rgba.size());
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (int y = 0; y < 720; y++)
+    std::memcpy(&flipped[size_t(y) * 1280 * 4], &rgba[size_t(719 - y) * 1280 * 4], 1280 * 4);
+  std::string dir = std::string(ONDRISK_BUILD_DIR) + "/test-output/shots";
+  std::string mk = "mkdir -p '" + dir + "'";
+  if (std::system(mk.c_str()) != 0) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "/%s_%06.3f.png", timeline_opname(chosen->op) + 6, t);
+  imageio::writepng(dir + name, flipped.data(), 1280, 720, 4);
+  std::printf("%s%s\n", dir.c_str(), name);
 }
 
 // Runs body in a child process and waits for it, so that each size has a fresh context.
@@ -222,7 +198,7 @@ int main(int argc, char** argv) {
       chosen.push_back(s);
     } else {
       std::fprintf(stderr, "unknown scene %s; the scenes are:", argv[i]);
-      for (const Scene& s : scenes()) std::fprintf(stderr, " %s", s.name);
+      for (const Scene& s : scenes()) std::fprintf(stderr, " %s", s.name.c_str());
       std::fprintf(stderr, "\n");
       return 1;
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "bench/tunnel_bands.h"
+#include "bench/bench_timeline.h"
 #include "demo/kopu.h"
 #include "demo/scene_tunnel.h"
 
@@ -43,24 +43,32 @@ void shapebuilds() {
 }
 
 // The scene's own arithmetic per frame, without the GL: the flare stream (from 22.75), the shape
-// at the frame's amount and the tunnel's rings, over frames spread across its three bands.
-constexpr int FRAMES = 85;  // one frame every 0.05 pattern from 20.75 to 24.95
-float frametime(int i) { return 20.75f + 0.05f * float(i); }
+// at the frame's amount (the timeline's) and the tunnel's rings, over frames spread across its
+// three bands, one every 0.05 pattern.
+std::vector<float> frametimes() {
+  std::vector<float> t;
+  for (const bench::Span& s : bench::timelinespans(OP_TUNNEL))
+    for (double x = s.from; x < s.to; x += 0.05) t.push_back(float(x));
+  return t;
+}
 
 void arithmetic() {
+  const std::vector<float> times = frametimes();
+  const int frames = int(times.size());
   static float flarepositions[TUNNEL_FLARES * 3], flaresizes[TUNNEL_FLARES];
   constexpr int vertices = (2 * TUNNEL_HALFRINGS + 1) * TUNNEL_SIDES;
   static float positions[vertices * 3], texcoords[vertices * 3];
   static int32_t faces[4 * TUNNEL_SIDES * TUNNEL_HALFRINGS * 3];
   double flares = 0, shapes = 0, rings = 0;
-  for (int i = 0; i < FRAMES; i++) {
-    float t = frametime(i);
-    Tunnelcall c = tunnel_call(t);
+  for (int i = 0; i < frames; i++) {
+    float t = times[size_t(i)];
+    Framecall c;
+    if (!bench::timelinecall(t, OP_TUNNEL, &c)) continue;
     Clock::time_point start = Clock::now();
     if (tunnel_flaring(t)) tunnel_flares(t, flarepositions, flaresizes);
     flares += since(start);
     start = Clock::now();
-    kopu_free(shape_make(c.amount));
+    kopu_free(shape_make(c.arg[3]));  // the amount
     shapes += since(start);
     start = Clock::now();
     tunnel_mesh(t, TUNNEL_SPEED * t, TUNNEL_SCALE, TUNNEL_SIDES, TUNNEL_HALFRINGS, TUNNEL_SPACING,
@@ -69,8 +77,8 @@ void arithmetic() {
   }
   std::printf("The scene's arithmetic per frame, mean of the same %d frames: flares %.3f ms, shape "
               "%.3f ms, tunnel rings %.3f ms, together %.3f ms\n",
-              FRAMES, flares / FRAMES, shapes / FRAMES, rings / FRAMES,
-              (flares + shapes + rings) / FRAMES);
+              frames, flares / frames, shapes / frames, rings / frames,
+              (flares + shapes + rings) / frames);
 }
 
 }  // namespace

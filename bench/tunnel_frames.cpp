@@ -1,7 +1,9 @@
 // Writes frames of the tunnel scene at 1280 x 720 as PNG, with the arguments the timeline gives
 // it, for people to look at: the colour, the alpha mask as grey, and the mask at work over a
 // stand-in picture (a blue-to-orange gradient) as the timeline blends it in the band: by the
-// tunnel's alpha over the valley in band 1, the stand-in through the tunnel's alpha in band 3.
+// tunnel's alpha over the valley where the tunnel renders into a screen copy, the stand-in
+// through the tunnel's alpha where another scene is drawn after it, and the tunnel alone where it
+// is the only scene.
 //
 //   build/bench/tunnel_frames [folder] [time ...]
 //
@@ -18,12 +20,13 @@
 
 #include "app/headless.h"
 #include "bench/tunnel_bands.h"
-#include "content/common/imageio.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
+#include "render/texture.h"
+#include "bench/bench_timeline.h"
+#include "content/common/imageio.h"
 #include "demo/scenes.h"
 #include "platform/platform.h"
-#include "render/texture.h"
 
 namespace {
 
@@ -64,8 +67,13 @@ int main(int argc, char** argv) {
 
   std::vector<uint8_t> rgba(size_t(W) * H * 4);
   for (float t : times) {
-    Tunnelcall c = tunnel_call(t);
-    scene_tunnel(t, c.ramp, c.distance, c.amount, c.smear, c.target ? screentex1 : nullptr);
+    Framecall c;
+    if (!bench::timelinecall(t, OP_TUNNEL, &c)) {
+      std::fprintf(stderr, "the timeline draws no tunnel at %.4f\n", double(t));
+      continue;
+    }
+    const bool over = c.tex[0] != SLOT_NONE, alone = bench::scenecount(t) == 1;
+    bench::drawcall(c);
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -83,17 +91,18 @@ int main(int argc, char** argv) {
       float a = rgba[i + 3] / 255.0f;
       for (int k = 0; k < 3; k++) {
         float tunnel = rgba[i + k];
-        // Band 1: the tunnel over the picture by its alpha; bands 2 and 3: the picture through
-        // the tunnel where its alpha is (band 2 has ramp 1 and is not blended by the timeline).
-        float v = c.band == 1 ? tunnel * a + under[k] * (1 - a) : under[k] * a + tunnel * (1 - a);
-        if (c.band == 2) v = tunnel;
+        // Into a screen copy: the tunnel over the picture by its alpha; under another scene: the
+        // picture through the tunnel where its alpha is; alone, not blended by the timeline.
+        float v = over ? tunnel * a + under[k] * (1 - a) : under[k] * a + tunnel * (1 - a);
+        if (alone) v = tunnel;
         blend[i + k] = uint8_t(v);
       }
     }
     write(base + "_alpha.png", mask, 3);
     write(base + "_blend.png", blend, 3);
-    std::printf("%7.4f band %d ramp %.3f distance %.3f amount %.3f smear %.3f -> %s.png\n", t,
-                c.band, c.ramp, c.distance, c.amount, c.smear, base.c_str());
+    std::printf("%7.4f %s: ramp %.3f distance %.3f amount %.3f smear %.3f -> %s.png\n", t,
+                timelinebands[timeline_band(t)].name, c.arg[1], c.arg[2], c.arg[3], c.arg[4],
+                base.c_str());
   }
   platform::glsurface_close(surface);
   return 0;

@@ -25,8 +25,9 @@ export LD_PRELOAD="$root/build-asan/tests/libnodlclose.so"
 export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
 cd build-asan
-# The tests labelled full (the whole demo through the capture tool) would take hours here.
+# The tests labelled full (the whole demo through the capture tool) would take hours here; those
+# labelled pictures only write pictures for people.
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(-LE '^full$')
+[ ${#args[@]} -eq 0 ] && args=(-LE '^(full|pictures)$')
 ctest --output-on-failure -j2 "${args[@]}"
 echo "sanitized test suite finished in $(( $(date +%s) - start )) s"

@@ -1,182 +1,160 @@
-// The extension and capability checks on the real window and context, with the driver's answers
-// changed where a case needs an adapter that Mesa cannot pretend to be: Mesa keeps
-// GL_ARB_multitexture, GL_ARB_texture_env_combine and GL_ARB_multisample always on (an override
-// that removes one of them removes all three), and it has no switch for fewer texture units or a
-// frame buffer without alpha.
-//
-// The stand-in: this program's own glGetString and glGetIntegerv come first in symbol lookup, so
-// the shell's calls reach them; they answer from the case's values and pass everything else on to
-// Mesa's.
-#include <dlfcn.h>
+// The GL checks: extension token matching, the clamp mode from the version string, and the whole
+// start-up path of window and checks run as a separate process (displayprobe), also under Mesa's
+// environment overrides, which remove extensions or lower the GL version of the real context.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "app/app.h"
+#include "app/glchecks.h"
 #include "core/core.h"
-#include "core/window.h"
-#include "platform/platform.h"
-#include "render/state.h"
-
-namespace fake {
-const char* extensions = nullptr;  // null: Mesa's
-const char* version = nullptr;
-GLint textureunits = -1;            // -1: Mesa's
-GLint alphabits = -1;
-int extensionreads = 0;             // how often the extensions string was read
-}  // namespace fake
-
-extern "C" const GLubyte* glGetString(GLenum name) {
-  using Fn = const GLubyte* (*)(GLenum);
-  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glGetString"));
-  if (name == GL_EXTENSIONS) {
-    fake::extensionreads++;
-    if (fake::extensions) return reinterpret_cast<const GLubyte*>(fake::extensions);
-  }
-  if (name == GL_VERSION && fake::version) return reinterpret_cast<const GLubyte*>(fake::version);
-  return real(name);
-}
-
-extern "C" void glGetIntegerv(GLenum name, GLint* value) {
-  using Fn = void (*)(GLenum, GLint*);
-  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glGetIntegerv"));
-  if (name == GL_MAX_TEXTURE_UNITS_ARB && fake::textureunits >= 0) {
-    *value = fake::textureunits;
-    return;
-  }
-  if (name == GL_ALPHA_BITS && fake::alphabits >= 0) {
-    *value = fake::alphabits;
-    return;
-  }
-  real(name, value);
-}
+#include "tests/support/gl_fixture.h"
 
 namespace {
 
-constexpr const char* ALL = "GL_ARB_multitexture GL_EXT_a GL_ARB_texture_env_combine GL_ARB_multisample";
-constexpr const char* NO_MULTISAMPLE = "GL_ARB_multitexture GL_EXT_a GL_ARB_texture_env_combine";
-constexpr const char* NO_COMBINE = "GL_ARB_multitexture GL_ARB_texture_env_combine_x GL_ARB_multisample";
-constexpr const char* NO_MULTITEXTURE = "GL_ARB_multitexture2 GL_ARB_texture_env_combine";
-
-// The display opened as start-up does, windowed in the headless 640 x 480 mode.
-class Checks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fake::extensions = ALL;
-    fake::version = nullptr;
-    fake::textureunits = -1;
-    fake::alphabits = -1;
-    fake::extensionreads = 0;
-    fullscreen = 0;
-    modeindex = 0;
-    letterbox = 0.75f;
-  }
-  void TearDown() override { vaneClosewindow(); }
-
-  static GLint get(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-  }
-  static int quitsqueued() {
-    int quits = 0;
-    platform::Message message;
-    while (platform::peek_message(&message))
-      if (message.message == platform::WM_QUIT) quits++;
-    return quits;
-  }
-};
-
-const char* FATAL = "Nimbrel NBR-04: Ondrisk: ";
-
-TEST_F(Checks, MissingExtensionsAreFatal) {
+TEST(TokenMatch, WholeTokensOnly) {
   struct Case {
-    const char* extensions;
-    const char* text;
+    const char* list;
+    const char* name;
+    bool expected;
   };
   const Case cases[] = {
-      {NO_MULTITEXTURE,
-       "Your display adapter does not support the required extension GL_ARB_multitexture!"},
-      {NO_COMBINE,
-       "Your display adapter does not support the required extension  GL_ARB_texture_env_combine!"},
-      {"", "Your display adapter does not support the required extension GL_ARB_multitexture!"},
+      {"GL_ARB_multitexture GL_ARB_texture_env_combine", "GL_ARB_multitexture", true},
+      {"GL_ARB_multitexture GL_ARB_texture_env_combine", "GL_ARB_texture_env_combine", true},
+      {"GL_ARB_multitexture GL_ARB_texture_env_combine", "GL_ARB_multi", false},        // prefix
+      {"GL_ARB_multitexture GL_ARB_texture_env_combine", "multitexture", false},        // part
+      {"GL_ARB_multitexture GL_ARB_texture_env_combine", "GL_ARB_texture_env", false},  // prefix
+      {"GL_ARB_multitexture_x GL_ARB_multisample", "GL_ARB_multitexture", false},       // longer
+      {"GL_EXT_a GL_ARB_multisample", "GL_ARB_multisample", true},  // last token, no space after
+      {"GL_EXT_a GL_ARB_multisample ", "GL_ARB_multisample", true},
+      {"GL_ARB_multisample", "GL_ARB_multisample", true},            // the only token
+      {"GL_ARB_multisampleX", "GL_ARB_multisample", false},
+      {"", "GL_ARB_multisample", false},
+      {nullptr, "GL_ARB_multisample", false},
+      {"GL_ARB_multisample", nullptr, false},
   };
-  for (const Case& c : cases) {
-    fake::extensions = c.extensions;
-    EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0), std::string(FATAL) + c.text + "\n$")
-        << c.extensions;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(tokenmatch(c.list, c.name), c.expected)
+        << "list \"" << (c.list ? c.list : "(null)") << "\" name " << (c.name ? c.name : "(null)");
 }
 
-TEST_F(Checks, FourTextureUnitsAreNeeded) {
-  fake::textureunits = 3;
-  antialias = 0;
-  EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0),
-              std::string(FATAL) + "Your display adapter has only 3 multitexturing units, and 4 is needed\n$");
-  fake::textureunits = 4;
-  open_display();
-  EXPECT_NE(vanegl::glActiveTextureARB, nullptr);
-  EXPECT_NE(vanegl::glClientActiveTextureARB, nullptr);
-  EXPECT_NE(vanegl::glMultiTexCoord2fARB, nullptr);
+TEST(VersionClamp, EdgeFromOnePointTwo) {
+  struct Case {
+    const char* version;
+    GLenum expected;
+  };
+  const Case cases[] = {
+      {"1.1 Mesa 22.3.6", GL_CLAMP},
+      {"1.2 Mesa 22.3.6", GL_CLAMP_TO_EDGE},
+      {"1.5", GL_CLAMP_TO_EDGE},
+      {"2.0", GL_CLAMP_TO_EDGE},
+      {"4.5 (Compatibility Profile) Mesa 22.3.6", GL_CLAMP_TO_EDGE},
+      {"1.0", GL_CLAMP},
+      {"1", GL_CLAMP},  // only one number read
+      {"OpenGL", GL_CLAMP},
+      {"", GL_CLAMP},
+      {nullptr, GL_CLAMP},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(versionclamp(c.version), c.expected) << (c.version ? c.version : "(null)");
 }
 
-TEST_F(Checks, NoAlphaChannelIsFatal) {
-  fake::alphabits = 0;
-  antialias = 0;
-  EXPECT_EXIT(open_display(), ::testing::ExitedWithCode(0),
-              std::string(FATAL) + "Failed to initialize 32bpp mode \\(framebuffer alpha channel is required\\)\n$");
+class ExtensionsOfContext : public gltest::Context<64, 64> {};
+
+TEST_F(ExtensionsOfContext, LlvmpipeHasWhatTheDemoNeeds) {
+  EXPECT_TRUE(vaneExtension("GL_ARB_multitexture"));
+  EXPECT_TRUE(vaneExtension("GL_ARB_texture_env_combine"));
+  EXPECT_TRUE(vaneExtension("GL_ARB_multisample"));
+  EXPECT_FALSE(vaneExtension("GL_ARB_multi"));
+  EXPECT_FALSE(vaneExtension("GL_ARB_multitexture "));
+  EXPECT_FALSE(vaneExtension(nullptr));
 }
 
-TEST_F(Checks, AntialiasWithoutMultisampleWarnsAndKeepsTheFirstWindow) {
-  fake::extensions = NO_MULTISAMPLE;
-  antialias = 1;
-  ::testing::internal::CaptureStderr();
-  open_display();
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, std::string(FATAL) +
-                     "Your display adapter does not support GL_ARB_multisample, FSAA is disabled\n");
-  EXPECT_EQ(antialias, 0);
-  EXPECT_EQ(get(GL_SAMPLES), 0);
-  EXPECT_EQ(quitsqueued(), 0);
-  // The first window still draws: a black frame, swapped and checked.
-  vaneResetstate(colblack);
-  vaneSwap();
-  vaneCheckglerror();
+// ---- the probe process ------------------------------------------------------------------------
+
+struct Outcome {
+  int exitcode = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
-TEST_F(Checks, AntialiasSwitchesToFourSamplesWithoutQuitting) {
-  antialias = 1;
-  open_display();
-  EXPECT_EQ(antialias, 1);
-  EXPECT_EQ(get(GL_SAMPLES), 4);
-  EXPECT_EQ(get(GL_SAMPLE_BUFFERS), 1);
-  EXPECT_EQ(get(GL_STENCIL_BITS), 0);
-  EXPECT_GE(get(GL_DEPTH_BITS), 16);
-  EXPECT_EQ(quitsqueued(), 0);
-  EXPECT_EQ(fake::extensionreads, 3);  // multitexture, combine, multisample
+// Runs displayprobe with `args` and extra environment `env` ("NAME=value ..."), headless.
+Outcome probe(const std::string& name, const std::string& env, const std::string& args) {
+  std::string base = std::string(ONDRISK_TEST_OUTPUT) + "/displayprobe-" + name;
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
+                        "SDL_AUDIODRIVER=dummy " + env + " " + ONDRISK_DISPLAYPROBE + " " + args +
+                        " >" + base + ".out 2>" + base + ".err";
+  Outcome run;
+  int status = std::system(command.c_str());
+  run.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = slurp(base + ".out");
+  run.err = slurp(base + ".err");
+  return run;
 }
 
-TEST_F(Checks, AntialiasOffNeverLooksForMultisample) {
-  fake::extensions = NO_MULTISAMPLE;
-  antialias = 0;
-  ::testing::internal::CaptureStderr();
-  open_display();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(fake::extensionreads, 2);  // multitexture and combine only
-  EXPECT_EQ(get(GL_SAMPLES), 0);
+constexpr const char* BOX = "Nimbrel NBR-04: Ondrisk: ";
+
+struct Probecase {
+  const char* name;
+  const char* env;
+  const char* args;         // fullscreen antialias modeindex [glerror]
+  const char* stderrtext;   // the one box text expected on standard error, or "" for none
+  const char* findings;     // lines expected on standard output ("" when a fatal text ends it)
+  bool runs;                // the probe got through the checks, drew a frame and closed
+};
+
+void PrintTo(const Probecase& c, std::ostream* out) { *out << c.name; }
+
+class Probe : public ::testing::TestWithParam<Probecase> {};
+
+TEST_P(Probe, ChecksEndAsExpected) {
+  const Probecase& c = GetParam();
+  Outcome run = probe(c.name, c.env, c.args);
+  EXPECT_EQ(run.exitcode, 0);
+  std::string expectederr = *c.stderrtext ? std::string(BOX) + c.stderrtext + "\n" : "";
+  EXPECT_EQ(run.err, expectederr);
+  std::istringstream findings(c.findings);
+  for (std::string line; std::getline(findings, line, ';');)
+    EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << line << " missing in\n" << run.out;
+  EXPECT_EQ(run.out.find("closed\n") != std::string::npos, c.runs) << run.out;
+  EXPECT_EQ(run.out.find("screen=") != std::string::npos, c.runs || *c.findings) << run.out;
 }
 
-TEST_F(Checks, ClampModeFollowsTheVersion) {
-  antialias = 0;
-  fake::version = "1.1 Fake";
-  open_display();
-  EXPECT_EQ(clampmode, GLenum(GL_CLAMP));
-  vaneClosewindow();
-  fake::version = "2.0 Fake";
-  open_display();
-  EXPECT_EQ(clampmode, GLenum(GL_CLAMP_TO_EDGE));
-}
+const Probecase PROBECASES[] = {
+    // Anti-alias on: the first window goes without a quit message; 4 samples in the new one.
+    {"fullscreen_antialias", "", "1 1 0", "",
+     "screen=640x480;viewport=640x480;target=1024x512;antialias=1;samples=4;alpha=8 depth=16 "
+     "stencil=0;clampmode=GL_CLAMP_TO_EDGE;entrypoints=1;quits=0",
+     true},
+    {"windowed_antialias", "", "0 1 2", "",
+     "screen=1024x768;viewport=1024x768;target=1024x1024;antialias=1;samples=4;quits=0", true},
+    {"fullscreen_plain", "", "1 0 3", "",
+     "screen=1280x720;target=2048x1024;antialias=0;samples=0;quits=0", true},
+    // Mesa keeps multitexture, combine and multisample always on: removing any one of them
+    // removes all three, so only the first check can be reached this way (glchecks_test covers
+    // the others with the driver's answers changed).
+    {"no_multitexture", "MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture", "1 1 0",
+     "Your display adapter does not support the required extension GL_ARB_multitexture!", "",
+     false},
+    {"gl_1_1", "MESA_GL_VERSION_OVERRIDE=1.1", "1 0 0", "", "clampmode=GL_CLAMP", true},
+    {"gl_1_2", "MESA_GL_VERSION_OVERRIDE=1.2", "1 0 0", "", "clampmode=GL_CLAMP_TO_EDGE", true},
+    // A mode that does not exist: the window cannot be opened.
+    {"no_such_mode", "", "1 1 99", "Error occured while creating a window!", "", false},
+    // A GL error pending after a frame ends the program with its name after the swap.
+    {"gl_error", "", "1 0 0 glerror", "GL_INVALID_ENUM", "quits=0", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, Probe, ::testing::ValuesIn(PROBECASES),
+                         [](const ::testing::TestParamInfo<Probecase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "render/passes.h"
 #include "render/state.h"
 #include "tests/support/newcount.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -49,13 +50,6 @@ float tubelength(const float* vertices) {
   for (int j = 0; j + 1 < LAKE_RINGS; j++)
     length += distance(ringcentre(vertices, j), ringcentre(vertices, j + 1));
   return length;
-}
-
-// Mean absolute difference of two frames per channel, 0..255.
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / double(a.rgba.size());
 }
 
 // Pixels whose colour is not black.
@@ -481,32 +475,26 @@ TEST_F(LakeScene, CutsEveryHalfPatternAndGlidesWithin) {
   gltest::Frame b = render([] { scene_lake(1.2005f, 28.2005f, nullptr); });
   gltest::Frame c = render([] { scene_lake(1.4995f, 28.4995f, nullptr); });
   gltest::Frame d = render([] { scene_lake(1.5f, 28.5f, nullptr); });
-  double within = difference(a, b), across = difference(c, d);
+  double within = gltest::difference(a, b), across = gltest::difference(c, d);
   EXPECT_LT(within, 3.0);
   EXPECT_GT(across, 8.0 * within);
   EXPECT_GT(across, 10.0);
 }
 
 TEST_F(LakeScene, CopiesItsPictureIntoTheTarget) {
-  gltest::Frame direct = render([] { scene_lake(3.8f, 30.8f, nullptr); });
-  gltest::Frame copied = render([] {
-    scene_lake(3.8f, 30.8f, screentex1);
-    vaneResetstate(colblack);  // the screen is cleared; the picture lives on in the target
-    vaneOverlay(screentex1, 1, 1, 1, 1, 0);
-  });
-  EXPECT_LT(difference(direct, copied), 2.0);
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_lake(3.8f, 30.8f, target); }, screentex1);
 }
 
 TEST_F(LakeScene, PicturesAcrossTheScene) {
+  // The timeline's calls of the lake, in its own band and under the crossfade to the title.
   for (float t : {27.1f, 27.7f, 28.3f, 29.2f, 29.8f, 30.6f, 30.9f}) {
-    gltest::Frame f = render([t] { scene_lake(t - 27, t, nullptr); });
+    gltest::Frame f = rendercall(t, OP_LAKE);
     char name[64];
     std::snprintf(name, sizeof name, "scene_lake_%05.2f", t);
     gltest::writepng(f, name);
     // Never an empty picture: sky, hills or water everywhere.
-    double mean = 0;
-    for (size_t i = 0; i < f.rgba.size(); i += 4) mean += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
-    EXPECT_GT(mean / (f.rgba.size() / 4 * 3), 40.0) << t;
+    EXPECT_GT(gltest::brightness(f), 40.0) << t;
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -13,6 +13,7 @@
 #include "render/overlay.h"
 #include "render/state.h"
 #include "tests/support/newcount.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -20,13 +21,6 @@ namespace {
 float distance(Vector a, Vector b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
-}
-
-// Mean absolute difference of two frames per channel, 0..255.
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / double(a.rgba.size());
 }
 
 }  // namespace
@@ -164,41 +158,28 @@ TEST_F(LandscapeScene, JumpsAtAWholeSceneTimeAndGlidesWithin) {
   gltest::Frame b = render([] { scene_landscape(11.4905f, 11.9905f, 0, 1, 1, nullptr); });
   gltest::Frame c = render([] { scene_landscape(11.9995f, 12.4995f, 0, 1, 1, nullptr); });
   gltest::Frame d = render([] { scene_landscape(12.0f, 12.5f, 0, 1, 1, nullptr); });
-  double within = difference(a, b), across = difference(c, d);
+  double within = gltest::difference(a, b), across = gltest::difference(c, d);
   EXPECT_LT(within, 3.0);
   EXPECT_GT(across, 8.0 * within);
   EXPECT_GT(across, 10.0);
 }
 
 TEST_F(LandscapeScene, CopiesItsPictureIntoTheTarget) {
-  gltest::Frame direct = render([] { scene_landscape(12.3f, 12.8f, 0, 1, 1, nullptr); });
-  gltest::Frame copied = render([] {
-    scene_landscape(12.3f, 12.8f, 0, 1, 1, screentex1);
-    vaneResetstate(colblack);  // the screen is cleared; the picture lives on in the target
-    vaneOverlay(screentex1, 1, 1, 1, 1, 0);
-  });
-  EXPECT_LT(difference(direct, copied), 2.0);
-  gltest::writepng(copied, "scene_landscape_target");
+  scenetest::expect_picture_in_target(
+      width, height,
+      [](Texture* target) { scene_landscape(12.3f, 12.8f, 0, 1, 1, target); }, screentex1);
 }
 
 TEST_F(LandscapeScene, PicturesOfBothShowings) {
-  // Level and steep views at lift 0 (easing up at the start of the first showing) and lift 1.
-  struct Moment {
-    float t;
-    float x, lift;
-  } moments[] = {
-      {10.6f, 10.1f, 0.0f}, {10.9f, 10.4f, 0.81f}, {11.7f, 11.2f, 1}, {13.2f, 12.7f, 1},
-      {23.6f, 24.1f, 1},    {25.5f, 26.0f, 1},     {26.9f, 27.4f, 1},
-  };
-  for (const Moment& m : moments) {
-    gltest::Frame f = render([&] { scene_landscape(m.x, m.t, 0, m.lift, 1, nullptr); });
+  // The timeline's calls: level and steep views while the lift eases up at the start of the first
+  // showing, then at full lift, and in the second showing.
+  for (float t : {10.6f, 10.9f, 11.7f, 13.2f, 23.6f, 25.5f, 26.9f}) {
+    gltest::Frame f = rendercall(t, OP_LANDSCAPE);
     char name[64];
-    std::snprintf(name, sizeof name, "scene_landscape_%05.2f", m.t);
+    std::snprintf(name, sizeof name, "scene_landscape_%05.2f", t);
     gltest::writepng(f, name);
     // Never an empty picture: sky, haze or ground everywhere.
-    double mean = 0;
-    for (size_t i = 0; i < f.rgba.size(); i += 4) mean += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
-    EXPECT_GT(mean / (f.rgba.size() / 4 * 3), 40.0) << m.t;
+    EXPECT_GT(gltest::brightness(f), 40.0) << t;
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

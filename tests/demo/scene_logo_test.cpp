@@ -22,12 +22,6 @@ namespace {
 
 const double PI = 3.14159265358979323846;
 
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / double(a.rgba.size());
-}
-
 // Pixels of the blobs' glossy red: well above both green and blue.
 int redpixels(const gltest::Frame& f) {
   int n = 0;
@@ -253,13 +247,9 @@ TEST_F(LogoScene, LineBIsBlankWhileLineAShowsMusic) {
 }
 
 TEST_F(LogoScene, CopiesItsPictureIntoTheTarget) {
-  gltest::Frame direct = render([] { scene_logo(1.9f, 8.4f, 1, 1, 0, nullptr); });
-  gltest::Frame copied = render([] {
-    scene_logo(1.9f, 8.4f, 1, 1, 0, screentex1);
-    vaneResetstate(colblack);
-    vaneOverlay(screentex1, 1, 1, 1, 1, 0);
-  });
-  EXPECT_LT(difference(direct, copied), 2.0);
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_logo(1.9f, 8.4f, 1, 1, 0, target); },
+      screentex1);
 }
 
 TEST_F(LogoScene, AFrameAllocatesOnlyInsideTheDynamicDraws) {
@@ -283,20 +273,17 @@ TEST_F(LogoScene, AFrameAllocatesOnlyInsideTheDynamicDraws) {
 }
 
 TEST_F(LogoScene, PicturesOfBothUses) {
-  // The timeline's calls: with credits from 4.5 to 6.5, with the tube from 8.5 to 10.5.
-  const float credited[] = {4.6f, 5.3f, 5.8f, 6.2f}, tubed[] = {8.6f, 9.4f, 9.9f, 10.3f};
-  for (float t : credited) {
-    gltest::Frame f = render([t] { scene_logo(t - 4.5f, t, 0, vaneEase(t - 4.5f), 1, nullptr); });
+  // The timeline's calls: with credits from 4.5 to 6.5, with the tube from 8.5 to 10.5. The logo
+  // grows in the first and shrinks in the second; from a quarter of its size on it shows.
+  for (float t : {4.6f, 5.3f, 5.8f, 6.2f, 8.6f, 9.4f, 9.9f, 10.3f}) {
+    const Framecall call = scenetest::timelinecall(t, OP_LOGO);
+    gltest::Frame f = render([&] { scenetest::drawcall(call); });
     char name[64];
     std::snprintf(name, sizeof name, "scene_logo_%05.2f", t);
     gltest::writepng(f, name);
-  }
-  for (float t : tubed) {
-    gltest::Frame f = render([t] { scene_logo(t - 6.5f, t, 1, vaneEase(11 - t), 0, nullptr); });
-    char name[64];
-    std::snprintf(name, sizeof name, "scene_logo_%05.2f", t);
-    gltest::writepng(f, name);
-    EXPECT_GT(redpixels(f), 0) << t;
+    if (call.arg[3] >= 0.25f) {
+      EXPECT_GT(redpixels(f), 0) << t;
+    }
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -20,6 +20,7 @@
 #include "demo/scenes.h"
 #include "render/passes.h"
 #include "tests/support/newcount.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -189,12 +190,17 @@ std::vector<Blob> sceneblobs(float a) {
   return b;
 }
 
-// The scene times of both of its bands (6.5 to 8.5 with a = t - 6.5; 13.5 to 14.9 with a = t),
-// in steps of 1/128 pattern, from the first with blobs.
+// The scene times the timeline gives the scene in both of its bands, at 128 frames a pattern,
+// from the first with blobs (0.5).
 std::vector<float> scenetimes() {
   std::vector<float> a;
-  for (int32_t i = 64; i <= 256; i++) a.push_back(float(i) / 128);
-  for (int32_t i = 0; i <= 179; i++) a.push_back(13.5f + float(i) / 128);
+  for (int32_t i = 0; i <= 33 * 128; i++) {
+    Framecalls frame;
+    timeline_calls(float(i) / 128, &frame);
+    for (int32_t k = 0; k < frame.count; k++)
+      if (frame.calls[k].op == OP_METABALLS && frame.calls[k].arg[0] >= 0.5f)
+        a.push_back(frame.calls[k].arg[0]);
+  }
   return a;
 }
 
@@ -681,21 +687,14 @@ TEST_F(MetaballScene, RipplesOnlyWithAStrength) {
 }
 
 TEST_F(MetaballScene, TargetReceivesTheFinishedFrame) {
-  gltest::Frame f = render([] { scene_metaballs(13.75f, 13.75f, 0.0f, screentex2); });
-  std::vector<uint8_t> px(size_t(screentex2->width) * screentex2->height * 4);
-  glBindTexture(GL_TEXTURE_2D, screentex2->name);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  int32_t differ = 0;
-  for (int y = 0; y < 180; y++)
-    for (int x = 0; x < 320; x++)
-      for (int k = 0; k < 3; k++) differ += px[(size_t(y) * screentex2->width + x) * 4 + k] != f.at(x, y)[k];
-  EXPECT_EQ(differ, 0);
-  // Alpha is filled to 1 before the copy.
-  EXPECT_EQ(px[3], 255);
-  // Not black: the sky, the shell and the blobs are there.
-  long sum = 0;
-  for (size_t i = 0; i < f.rgba.size(); i += 4) sum += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
-  EXPECT_GT(sum / (320 * 180), 30);
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_metaballs(13.75f, 13.75f, 0.0f, target); },
+      screentex2);
+  // Alpha is filled to 1 before the copy, and the picture is no black one: the sky, the shell and
+  // the blobs are there.
+  gltest::Frame f = render([] { scene_metaballs(13.75f, 13.75f, 0.0f, nullptr); });
+  EXPECT_EQ(f.at(0, 0)[3], 255);
+  EXPECT_GT(gltest::brightness(f), 10.0);
 }
 
 TEST_F(MetaballScene, FrameAllocatesNothingOnTheHeapOnceWarm) {
@@ -713,14 +712,14 @@ TEST_F(MetaballScene, FrameAllocatesNothingOnTheHeapOnceWarm) {
 }
 
 TEST_F(MetaballScene, PicturesThroughBothBands) {
-  // For people: small frames of both bands with the timeline's arguments.
+  // Small frames of both bands with the timeline's arguments, for people to look at; none is
+  // black (the sky and the shell are there before the blobs).
   for (float t : {6.75f, 7.2f, 7.6f, 8.25f, 13.75f, 14.2f, 14.7f}) {
-    float a = t < 9 ? t - 6.5f : t;
-    float c = t < 7 ? 2 * (7 - t) : (t >= 14 ? t - 14 : 0.0f);
-    gltest::Frame f = render([&] { scene_metaballs(a, t, c, nullptr); });
+    gltest::Frame f = rendercall(t, OP_METABALLS);
     char name[64];
     std::snprintf(name, sizeof name, "metaballs_%.2f", double(t));
     gltest::writepng(f, name);
+    EXPECT_GT(gltest::brightness(f), 10.0) << t;
   }
 }
 
@@ -732,9 +731,7 @@ TEST_F(MetaballSceneLarge, DISABLED_Pictures) {
   // Both bands, with two neighbouring frames (60 a second) at 7.6 and 14.2 to compare.
   for (float t : {6.52f, 6.75f, 6.9f, 7.01f, 7.2f, 7.36f, 7.6f, 7.6018f, 8.0f, 8.25f, 8.45f, 13.55f,
                   13.75f, 13.9f, 14.2f, 14.2018f, 14.5f, 14.7f, 14.85f}) {
-    float a = t < 9 ? t - 6.5f : t;
-    float c = t < 7 ? 2 * (7 - t) : (t >= 14 ? t - 14 : 0.0f);
-    gltest::Frame f = render([&] { scene_metaballs(a, t, c, nullptr); });
+    gltest::Frame f = rendercall(t, OP_METABALLS);
     char name[64];
     std::snprintf(name, sizeof name, "metaballs_large_%.4f", double(t));
     gltest::writepng(f, name);

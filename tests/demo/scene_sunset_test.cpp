@@ -339,13 +339,10 @@ TEST_F(Sunset, ShotsOfTheOrbitAndTheCloseView) {
 }
 
 TEST_F(Sunset, CopiesItsFinishedPictureIntoTheTarget) {
-  gltest::Frame f = render([] { scene_sunset(1.3f, 16.3f, 1.0f, screentex1); });
-  texread::Level copy = texread::level(screentex1->name, 0);
-  int differ = 0;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      for (int k = 0; k < 4; k++) differ += copy.at(x, y)[k] != f.at(x, y)[k];
-  EXPECT_EQ(differ, 0);
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_sunset(1.3f, 16.3f, 1.0f, target); },
+      screentex1);
+  gltest::Frame f = render([] { scene_sunset(1.3f, 16.3f, 1.0f, nullptr); });
   EXPECT_EQ(f.at(width / 2, height / 2)[3], 255);  // alpha filled to 1
 }
 

@@ -20,45 +20,18 @@
 #include "demo/scenes.h"
 #include "demo/timeline.h"
 #include "render/font.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
 
-// Mean absolute difference of two frames per channel value, 0 to 255.
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / double(a.rgba.size());
-}
+// The title as the timeline's opening calls it at demo time x (its scene time too), without the
+// flash over it.
+void opening(float x) { scenetest::drawcall(scenetest::timelinecall(x, OP_TITLE)); }
 
-// The same on the frames' means over blocks of 16 x 16 pixels: what a viewer sees change, without
-// the flicker of small sprites that move by a pixel.
-double coarsedifference(const gltest::Frame& a, const gltest::Frame& b) {
-  constexpr int B = 16;
-  double sum = 0;
-  int blocks = 0;
-  for (int by = 0; by + B <= a.height; by += B)
-    for (int bx = 0; bx + B <= a.width; bx += B, blocks++)
-      for (int c = 0; c < 3; c++) {
-        double ma = 0, mb = 0;
-        for (int y = by; y < by + B; y++)
-          for (int x = bx; x < bx + B; x++) ma += a.at(x, y)[c], mb += b.at(x, y)[c];
-        sum += std::abs(ma - mb) / (B * B);
-      }
-  return sum / (3.0 * blocks);
-}
-
-int brightest(const gltest::Frame& f) {
-  int m = 0;
-  for (size_t i = 0; i < f.rgba.size(); i += 4)
-    m = std::max({m, int(f.rgba[i]), int(f.rgba[i + 1]), int(f.rgba[i + 2])});
-  return m;
-}
-
-// The title as the opening calls it at scene time x.
-void opening(float x) {
-  scene_title(x, x, vaneClamp(x), vaneClamp(4.0f * (x - 4.25f)), nullptr);
-}
+using gltest::brightest;
+using gltest::coarsedifference;
+using gltest::difference;
 
 }  // namespace
 
@@ -252,12 +225,13 @@ void writepictures(Fixture* fixture, const std::string& size) {
 
 }  // namespace
 
-class TitlePictures4x3 : public scenetest::Scene<640, 480> {
+// On a 4:3 monitor, inside the letterbox; a suite of pictures only (label "pictures").
+class Title4x3Pictures : public scenetest::Scene<640, 480> {
  public:
   using scenetest::Scene<640, 480>::render;
 };
 
-TEST_F(TitlePictures4x3, OpeningAndClosing) { writepictures(this, "640x480"); }
+TEST_F(Title4x3Pictures, OpeningAndClosing) { writepictures(this, "640x480"); }
 
 class DISABLED_TitlePictures720 : public scenetest::Scene<1280, 720> {
  public:

@@ -238,11 +238,15 @@ TEST(TunnelAlphaRamp, MultipliesBelowHalfAndAddsAbove) {
 
 class TunnelScene : public scenetest::Scene<320, 180> {
  protected:
+  // The distance the timeline gives the scene at demo time t.
+  static float distance(float t) { return scenetest::timelinecall(t, OP_TUNNEL).arg[2]; }
   static gltest::Frame picture(float t, float d, float e) {
-    return render([&] { tunnel_picture(t, 1.5f - (t - 20.75f) / 8, d, e, nullptr); });
+    const float v = distance(t);
+    return render([&] { tunnel_picture(t, v, d, e, nullptr); });
   }
   static gltest::Frame scene(float t, float x, float d, float e) {
-    return render([&] { scene_tunnel(t, x, 1.5f - (t - 20.75f) / 8, d, e, nullptr); });
+    const float v = distance(t);
+    return render([&] { scene_tunnel(t, x, v, d, e, nullptr); });
   }
   static int32_t partialalpha(const gltest::Frame& f) {
     int32_t n = 0;
@@ -323,27 +327,19 @@ TEST_F(TunnelScene, FlaresStartAtTheirTime) {
 // the finished picture.
 TEST_F(TunnelScene, ReleasesScratchAndFillsTheTarget) {
   void* before = tempmalloc(0);
-  gltest::Frame f = render([] { scene_tunnel(22.5f, 1, 1.3f, 1, 0.4f, screentex1); });
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_tunnel(22.5f, 1, 1.3f, 1, 0.4f, target); },
+      screentex1);
   EXPECT_EQ(tempmalloc(0), before);
-  gltest::Frame copy = render([] {
-    vaneResetstate(colblack);
-    vaneOverlay(screentex1, 1, 1, 1, 1, 0);
-  });
-  int32_t different = 0;
-  for (size_t i = 0; i < f.rgba.size(); i += 4)
-    for (int k = 0; k < 3; k++) different += std::abs(f.rgba[i + k] - copy.rgba[i + k]) > 2;
-  EXPECT_LT(different, int32_t(f.rgba.size() / 100));
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Frames of the three bands for people to look at (colour, and the alpha mask as grey).
-TEST_F(TunnelScene, PicturesOfTheThreeBands) {
-  const struct {
-    float t, x, d, e;
-  } frames[] = {{21.0f, 0.5f, 0.3f, 0}, {22.0f, 1, 0.8f, 0.5f}, {23.0f, 1, 1, 0.3f},
-                {24.2f, 1, 0.6f, 0.8f}};
-  for (const auto& c : frames) {
-    gltest::Frame f = scene(c.t, c.x, c.d, c.e);
+// Frames of the three bands with the timeline's arguments, for people to look at (colour, and
+// the alpha mask as grey); a suite of pictures only (label "pictures").
+class TunnelPictures : public TunnelScene {};
+
+TEST_F(TunnelPictures, OfTheThreeBands) {
+  for (float t : {21.0f, 22.0f, 23.0f, 24.2f}) {
+    gltest::Frame f = rendercall(t, OP_TUNNEL);
     gltest::Frame mask = f;
     for (size_t i = 0; i < f.rgba.size(); i += 4) {
       mask.rgba[i] = mask.rgba[i + 1] = mask.rgba[i + 2] = f.rgba[i + 3];
@@ -351,7 +347,7 @@ TEST_F(TunnelScene, PicturesOfTheThreeBands) {
       f.rgba[i + 3] = 255;
     }
     char name[64];
-    std::snprintf(name, sizeof(name), "tunnel_%05d", int(c.t * 1000));
+    std::snprintf(name, sizeof(name), "tunnel_%05d", int(t * 1000));
     gltest::writepng(f, name);
     gltest::writepng(mask, std::string(name) + "_alpha");
   }

@@ -15,17 +15,14 @@
 #include "render/overlay.h"
 #include "render/state.h"
 #include "tests/support/newcount.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
 
 const double PI = 3.14159265358979323846;
 
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / double(a.rgba.size());
-}
+using gltest::difference;
 
 const float* ringof(const std::vector<float>& v, int j) {
   return &v[size_t(3 * VALLEY_TUBE_SIDES * j)];
@@ -301,17 +298,13 @@ TEST(ValleyTubes, FacesJoinEachRingToTheNextAndFaceOutwards) {
 class ValleyScene : public scenetest::Scene<320, 180> {};
 
 TEST_F(ValleyScene, CopiesItsPictureIntoTheTarget) {
-  gltest::Frame direct = render([] { scene_valley(2.1f, 20.1f, nullptr); });
-  gltest::Frame copied = render([] {
-    scene_valley(2.1f, 20.1f, screentex1);
-    vaneResetstate(colblack);  // the screen is cleared; the picture lives on in the target
-    vaneOverlay(screentex1, 1, 1, 1, 1, 0);
-  });
-  EXPECT_LT(difference(direct, copied), 2.0);
-  EXPECT_EQ(rendertarget, nullptr);
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_valley(2.1f, 20.1f, target); }, screentex1);
 
-  // Without a target it leaves screentex1 alone: the timeline keeps the zoom's or the tunnel's
-  // picture there while the valley draws.
+  // Without a target it leaves screentex1 alone, and no render target of its glow behind: the
+  // timeline keeps the zoom's or the tunnel's picture there while the valley draws.
+  gltest::Frame direct = render([] { scene_valley(2.1f, 20.1f, nullptr); });
+  EXPECT_EQ(rendertarget, nullptr);
   gltest::Frame kept = render([] {
     scene_valley(3.7f, 21.7f, nullptr);
     vaneResetstate(colblack);
@@ -390,13 +383,11 @@ TEST_F(ValleyScene, PicturesAtTheTimelinesArguments) {
   // From 19 the valley under the zoom's flash, from 20.75 under the tunnel.
   const float moments[] = {19.05f, 19.6f, 20.3f, 20.8f, 21.4f, 22.2f};
   for (float t : moments) {
-    gltest::Frame f = render([t] { scene_valley(t - 18, t, nullptr); });
+    gltest::Frame f = rendercall(t, OP_VALLEY);
     char name[64];
     std::snprintf(name, sizeof name, "scene_valley_%05.2f", t);
     gltest::writepng(f, name);
-    double mean = 0;
-    for (size_t i = 0; i < f.rgba.size(); i += 4) mean += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
-    EXPECT_GT(mean / double(f.rgba.size() / 4 * 3), 30.0) << t;
+    EXPECT_GT(gltest::brightness(f), 30.0) << t;
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -409,7 +400,7 @@ TEST_F(ValleyLarge, DISABLED_PicturesOfBothBands) {
   const float moments[] = {19.0f,  19.3f, 19.55f, 19.9f,  20.2f,  20.5f,
                            20.75f, 21.1f, 21.45f, 21.65f, 21.95f, 22.24f};
   for (float t : moments) {
-    gltest::Frame f = render([t] { scene_valley(t - 18, t, nullptr); });
+    gltest::Frame f = rendercall(t, OP_VALLEY);
     char name[64];
     std::snprintf(name, sizeof name, "scene_valley_large_%05.2f", t);
     gltest::writepng(f, name);

@@ -17,6 +17,7 @@
 #include "render/state.h"
 #include "render/texture.h"
 #include "tests/support/newcount.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/texread.h"
 
@@ -48,18 +49,8 @@ struct Puffs {
   }
 };
 
-// Mean absolute difference of two frames per channel.
-double difference(const gltest::Frame& a, const gltest::Frame& b) {
-  double d = 0;
-  for (size_t i = 0; i < a.rgba.size(); i++) d += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return d / double(a.rgba.size());
-}
-
-double brightness(const gltest::Frame& f) {
-  double d = 0;
-  for (size_t i = 0; i < f.rgba.size(); i += 4) d += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
-  return d / double(f.rgba.size() / 4) / 3;
-}
+using gltest::brightness;
+using gltest::difference;
 
 // Share of the pixels whose red is above the level.
 double litshare(const gltest::Frame& f, int level) {
@@ -305,14 +296,8 @@ TEST_F(Zoom, NoJumpWhenTheShellsAreRenumbered) {
 }
 
 TEST_F(Zoom, CopiesItsFinishedPictureIntoTheTarget) {
-  gltest::Frame f = render([] { scene_zoom(0.2f, screentex1); });
-  texread::Level copy = texread::level(screentex1->name, 0);
-  int differ = 0;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      for (int k = 0; k < 4; k++) differ += copy.at(x, y)[k] != f.at(x, y)[k];
-  EXPECT_EQ(differ, 0);
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  scenetest::expect_picture_in_target(
+      width, height, [](Texture* target) { scene_zoom(0.2f, target); }, screentex1);
 }
 
 TEST_F(Zoom, FrameAllocatesNothingOnTheHeapOnceWarm) {

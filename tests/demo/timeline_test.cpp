@@ -3,15 +3,108 @@
 // beat windows' edges, and times before the start and after the end. The expected calls were
 // worked out from the schedule apart from the program (in double precision on the float times),
 // so arguments compare within a few float steps.
+//
+// And the runner: timeline_run's dispatch, each call reaching its function with its arguments in
+// order. This program links the timeline with recording stand-ins of everything it calls (the
+// scenes, the transitions, the overlays, the level bars and the music clock), defined below; the
+// linker takes them in place of the real ones, so no GL context is needed and the timeline's own
+// code is what runs.
 #include "demo/timeline.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "demo/asset_setup.h"
+#include "demo/levels.h"
+#include "demo/scenes.h"
+#include "demo/transitions.h"
+#include "music/music.h"
+#include "render/overlay.h"
 #include "render/state.h"
+
+// ---- the stand-ins --------------------------------------------------------------------------
+// Each call is written down as "name(arguments)", numbers with %g and textures by the name of
+// the record they point at.
+namespace {
+
+std::vector<std::string> heard;
+float clocktime = 0;  // what the stand-in music clock reads
+Texture records[4];
+
+std::string texname(const Texture* t) {
+  if (t == nullptr) return "none";
+  const char* const names[] = {"screentex1", "screentex2", "levelbars", "raidattex"};
+  for (int i = 0; i < 4; i++)
+    if (t == &records[i]) return names[i];
+  return "unknown";
+}
+
+struct Arg {
+  std::string text;
+  Arg(double v) {  // NOLINT: arguments read as they are written
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    text = b;
+  }
+  Arg(int32_t v) : text(std::to_string(v)) {}  // NOLINT
+  Arg(const Texture* t) : text(texname(t)) {}  // NOLINT
+};
+
+void hear(const char* name, std::initializer_list<Arg> args) {
+  std::string s = std::string(name) + "(";
+  for (const Arg& a : args) s += (&a == args.begin() ? "" : " ") + a.text;
+  heard.push_back(s + ")");
+}
+
+}  // namespace
+
+Texture* screentex1 = &records[0];
+Texture* screentex2 = &records[1];
+Texture* levelbars = &records[2];
+Texture* raidattex = &records[3];
+
+void scene_title(float x, float g, float b, float r, Texture* tg) {
+  hear("scene_title", {x, g, b, r, tg});
+}
+void scene_logo(float x, float g, int32_t v, float s, int32_t c, Texture* tg) {
+  hear("scene_logo", {x, g, v, s, c, tg});
+}
+void scene_metaballs(float x, float g, float r, Texture* tg) {
+  hear("scene_metaballs", {x, g, r, tg});
+}
+void scene_landscape(float x, float g, float i, float l, float s, Texture* tg) {
+  hear("scene_landscape", {x, g, i, l, s, tg});
+}
+void scene_sunset(float x, float g, float b, Texture* tg) { hear("scene_sunset", {x, g, b, tg}); }
+void scene_zoom(float t, Texture* tg) { hear("scene_zoom", {t, tg}); }
+void scene_valley(float x, float g, Texture* tg) { hear("scene_valley", {x, g, tg}); }
+void scene_tunnel(float t, float r, float d, float a, float s, Texture* tg) {
+  hear("scene_tunnel", {t, r, d, a, s, tg});
+}
+void scene_lake(float x, float g, Texture* tg) { hear("scene_lake", {x, g, tg}); }
+void draw_greetings(float x) { hear("draw_greetings", {x}); }
+void flash(float a) { hear("flash", {a}); }
+void fade_black(float x) { hear("fade_black", {x}); }
+void crossfade(const Texture* a, const Texture* b, float x) { hear("crossfade", {a, b, x}); }
+void crossfade_flash(const Texture* a, const Texture* b, float x, float s) {
+  hear("crossfade_flash", {a, b, x, s});
+}
+void dissolve(const Texture* tg, float p, float x) { hear("dissolve", {tg, p, x}); }
+void beat_flash(float a, float b, float c, float d) { hear("beat_flash", {a, b, c, d}); }
+void vaneOverlay(const Texture* t, float b, float sx, float sy, float sz, int32_t f) {
+  hear("vaneOverlay", {t, b, sx, sy, sz, f});
+}
+void vaneOverlayflip(const Texture* t, float b, int32_t f) { hear("vaneOverlayflip", {t, b, f}); }
+void vaneOverlaycombine(const Texture* a, int32_t af, const Texture* b, int32_t bf, int32_t c,
+                        float br, float sx, float sy, float sz, int32_t f) {
+  hear("vaneOverlaycombine", {a, af, b, bf, c, br, sx, sy, sz, f});
+}
+void update_levelbars(float t, float s, float o) { hear("update_levelbars", {t, s, o}); }
+float vaneMusictime() { return clocktime; }
 
 namespace {
 
@@ -529,4 +622,113 @@ TEST(BandTable, NoTimeMakesMoreCallsThanAFrameHolds) {
     most = std::max(most, frame.count);
   }
   EXPECT_LT(most, FRAME_CALLS);
+}
+
+// ---- the runner -----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> run(const Framecalls& frame) {
+  heard.clear();
+  timeline_run(frame);
+  return heard;
+}
+
+std::string joined(const std::vector<std::string>& calls) {
+  std::string s;
+  for (const std::string& c : calls) s += "\n  " + c;
+  return s;
+}
+
+}  // namespace
+
+TEST(Runner, EachOpReachesItsFunctionWithItsArgumentsInOrder) {
+  // Five different numbers, so that any two arguments swapped show; a scene's variant and
+  // credits switches are whole numbers (3.5 and 5.5 arrive as 3 and 5).
+  const float a[5] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+  struct Case {
+    Callop op;
+    Copyslot tex0, tex1;
+    int32_t flags;
+    std::vector<std::string> want;
+  };
+  const std::string numbers = "1.5 2.5 3.5 4.5 5.5";
+  const Case cases[] = {
+      {OP_TITLE, SLOT_SCREEN2, SLOT_NONE, 0, {"scene_title(1.5 2.5 3.5 4.5 screentex2)"}},
+      {OP_LOGO, SLOT_SCREEN1, SLOT_NONE, 0, {"scene_logo(1.5 2.5 3 4.5 5 screentex1)"}},
+      {OP_METABALLS, SLOT_SCREEN2, SLOT_NONE, 0, {"scene_metaballs(1.5 2.5 3.5 screentex2)"}},
+      {OP_LANDSCAPE, SLOT_SCREEN1, SLOT_NONE, 0,
+       {"scene_landscape(1.5 2.5 3.5 4.5 5.5 screentex1)"}},
+      {OP_SUNSET, SLOT_NONE, SLOT_NONE, 0, {"scene_sunset(1.5 2.5 3.5 none)"}},
+      {OP_ZOOM, SLOT_SCREEN1, SLOT_NONE, 0, {"scene_zoom(1.5 screentex1)"}},
+      {OP_VALLEY, SLOT_NONE, SLOT_NONE, 0, {"scene_valley(1.5 2.5 none)"}},
+      {OP_TUNNEL, SLOT_SCREEN1, SLOT_NONE, 0, {"scene_tunnel(" + numbers + " screentex1)"}},
+      {OP_LAKE, SLOT_SCREEN1, SLOT_NONE, 0, {"scene_lake(1.5 2.5 screentex1)"}},
+      {OP_GREETINGS, SLOT_NONE, SLOT_NONE, 0, {"draw_greetings(1.5)"}},
+      {OP_FLASH, SLOT_NONE, SLOT_NONE, 0, {"flash(1.5)"}},
+      {OP_FADEBLACK, SLOT_NONE, SLOT_NONE, 0, {"fade_black(1.5)"}},
+      // The two screen copies in the order the list names them, never swapped.
+      {OP_CROSSFADE, SLOT_SCREEN2, SLOT_SCREEN1, 0, {"crossfade(screentex2 screentex1 1.5)"}},
+      {OP_CROSSFADEFLASH, SLOT_SCREEN1, SLOT_SCREEN2, 0,
+       {"crossfade_flash(screentex1 screentex2 1.5 2.5)"}},
+      {OP_DISSOLVE, SLOT_SCREEN1, SLOT_NONE, 0, {"dissolve(screentex1 1.5 2.5)"}},
+      {OP_OVERLAY, SLOT_SCREEN1, SLOT_NONE, RF_DSTALPHA,
+       {"vaneOverlay(screentex1 1.5 2.5 3.5 4.5 " + std::to_string(RF_DSTALPHA) + ")"}},
+      {OP_OVERLAYFLIP, SLOT_SCREEN1, SLOT_NONE, RF_ADD,
+       {"vaneOverlayflip(screentex1 1.5 " + std::to_string(RF_ADD) + ")"}},
+      // The bars are refilled first, then multiplied by the raidat picture and added over.
+      {OP_LEVELBARS, SLOT_NONE, SLOT_NONE, 0,
+       {"update_levelbars(1.5 2.5 3.5)",
+        "vaneOverlaycombine(levelbars 0 raidattex 0 " + std::to_string(RF_MUL) + " 1 1 1 1 " +
+            std::to_string(RF_ADD) + ")"}},
+      {OP_BEATFLASH, SLOT_NONE, SLOT_NONE, 0, {"beat_flash(1.5 2.5 3.5 4.5)"}},
+  };
+  static_assert(OP_BEATFLASH == 18, "a case for every op");
+  ASSERT_EQ(sizeof cases / sizeof cases[0], size_t(OP_BEATFLASH + 1));
+  for (const Case& c : cases) {
+    Framecalls frame;
+    frame.count = 1;
+    frame.calls[0] = {c.op, {a[0], a[1], a[2], a[3], a[4]}, {c.tex0, c.tex1}, c.flags};
+    const std::vector<std::string> got = run(frame);
+    EXPECT_EQ(got, c.want) << timeline_opname(c.op) << " made:" << joined(got);
+    if (!got.empty()) {
+      const std::string name = timeline_opname(c.op);
+      EXPECT_EQ(got[0].substr(0, name.size() + 1), name + "(") << "the op's own name";
+    }
+  }
+}
+
+TEST(Runner, AFrameRunsItsCallsInTheListsOrder) {
+  // Every band and every test inside one, on a grid of a sixteenth of a pattern (a beat): the
+  // functions are reached once per call, in the list's order, the level bars as their two calls.
+  for (int i = -16; i <= 33 * 16; i++) {
+    const float t = float(i) / 16.0f;
+    Framecalls frame;
+    timeline_calls(t, &frame);
+    std::vector<std::string> want;
+    for (int k = 0; k < frame.count; k++) {
+      want.push_back(timeline_opname(frame.calls[k].op));
+      if (frame.calls[k].op == OP_LEVELBARS) want.push_back("vaneOverlaycombine");
+    }
+    std::vector<std::string> got = run(frame);
+    for (std::string& call : got) call = call.substr(0, call.find('('));
+    EXPECT_EQ(got, want) << "t = " << t;
+  }
+}
+
+TEST(Runner, TimelineDrawsTheMusicClocksTime) {
+  // timeline() is timeline_at of the clock's reading, and that is the list of that time, run.
+  for (float t : {0.0f, 6.75f, 14.95f, 21.0f, 30.9f}) {
+    clocktime = t;
+    heard.clear();
+    timeline();
+    const std::vector<std::string> fromclock = heard;
+    heard.clear();
+    timeline_at(t);
+    EXPECT_EQ(fromclock, heard) << "t = " << t;
+    Framecalls frame;
+    timeline_calls(t, &frame);
+    EXPECT_EQ(run(frame), fromclock) << "t = " << t;
+    EXPECT_FALSE(fromclock.empty());
+  }
 }

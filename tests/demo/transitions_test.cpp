@@ -15,21 +15,17 @@
 #include "render/passes.h"
 #include "render/state.h"
 #include "render/texture.h"
+#include "tests/support/digest.h"
+#include "tests/support/texread.h"
+#include "tests/support/rendertex.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/release.h"
-#include "tests/support/rendertex.h"
-#include "tests/support/texread.h"
 
 namespace {
 
 constexpr int W = 160, H = 90;  // a 16:9 window: the letterbox is the whole of it
 
-// 64-bit FNV-1a of a byte buffer.
-uint64_t digest(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
+using fixtures::digest;
 
 std::vector<uint8_t> mask(float a, float p) {
   std::vector<uint8_t> px(size_t(DISSOLVE_WIDTH) * DISSOLVE_HEIGHT * 4);

@@ -28,6 +28,7 @@
 #include "core/core.h"
 #include "demo/asset_setup.h"
 #include "demo/scenes.h"
+#include "demo/timeline.h"
 #include "demo/sunset.h"
 #include "demo/zoom.h"
 #include "geometry/particles.h"
@@ -58,31 +59,10 @@ void setup(int width, int height) {
   running = 1;
 }
 
-// The band of the timeline from 14.9 to 19.5 as far as these scenes go: the zoom rendered into
-// screentex1 and added upside down over the sunset and its greetings; after 19 over the valley,
-// which is still black here, fading in.
-void band(double t) {
-  float tf = float(t);
-  if (t < 19.0) {
-    if (t >= 18.75) scene_zoom(2.0f * (19.0f - tf), screentex1);
-    float b = t < 15.0 ? 10.0f * (tf - 14.9f) : t < 18.75 ? 1.0f : 4.0f * (19.0f - tf);
-    scene_sunset(tf - 15.0f, tf, b, nullptr);
-    if (t >= 15.0) draw_greetings(tf - 15.0f);
-    if (t >= 18.75) vaneOverlayflip(screentex1, 1.0f, RF_ADD);
-  } else {
-    if (t < 19.5) scene_zoom(tf, screentex1);
-    scene_valley(tf - 18.0f, tf, nullptr);
-    if (t < 19.25) {  // the fade from black
-      float x = 4.0f * (19.25f - tf);
-      vaneResetstate(nullptr);
-      vaneOverlaymode(RF_MUL);
-      vaneNotexture();
-      glColor4f(1.0f - x, 1.0f - x, 1.0f - x, 0.0f);
-      vaneQuad();
-    }
-    if (t < 19.5) vaneOverlayflip(screentex1, 1.0f - 2.0f * (tf - 19.0f), RF_ADD);
-  }
-}
+// The frame of the timeline at demo time t, composed as the demo composes it: from 14.9 the zoom
+// rendered into screentex1 and added upside down over the sunset and its greetings; after 19
+// over the valley, fading in from black.
+void band(double t) { timeline_at(float(t)); }
 
 struct Timing {
   double cpu = 0, wait = 0;
@@ -180,7 +160,8 @@ void figures(int width, int height) {
 void frames(const std::string& dir) {
   setup(1280, 720);
   mkdir(dir.c_str(), 0755);
-  const double times[] = {14.9,  14.95, 15.0,  15.3,  15.55, 16.1, 16.4,  16.85, 17.3,
+  // The float nearest 14.9 lies below it, in the band before: the first picture is just after.
+  const double times[] = {14.905, 14.95, 15.0,  15.3,  15.55, 16.1, 16.4,  16.85, 17.3,
                           18.2,  18.7,  18.76, 18.8,  18.9,  18.99, 19.0, 19.05, 19.2,
                           19.3,  19.45};
   // The screen shows colour only: its alpha, which the additive overlays raise, is left out.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "bench/bench_timeline.h"
 #include "assets/pointsets.h"
 #include "assets/scratch.h"
 #include "core/core.h"
@@ -50,22 +51,22 @@ double median(int runs, F f) {
   return t[t.size() / 2];
 }
 
-// One frame of the timeline's calls of the scene at demo time t.
+// One frame of the timeline's calls of the scene at demo time t: scene time, global time and
+// ripple strength.
 struct Call {
   float a, b, c;
 };
 Call call(float t) {
-  if (t < 7) return {t - 6.5f, t, 2 * (7 - t)};
-  if (t < 8.5f) return {t - 6.5f, t, 0};
-  if (t < 14) return {t, t, 0};
-  return {t, t, t - 14};
+  Framecall k{OP_METABALLS};
+  bench::timelinecall(t, OP_METABALLS, &k);
+  return {k.arg[0], k.arg[1], k.arg[2]};
 }
 
-// The demo times of both bands, 64 frames a pattern.
+// The demo times of both of the scene's stretches in the timeline, 64 frames a pattern.
 std::vector<float> frames() {
   std::vector<float> t;
-  for (int i = 0; i < 128; i++) t.push_back(6.5f + float(i) / 64);
-  for (int i = 0; i < 89; i++) t.push_back(13.5f + float(i) / 64);
+  for (const bench::Span& s : bench::timelinespans(OP_METABALLS))
+    for (int i = 0; s.from + i / 64.0 < s.to; i++) t.push_back(float(s.from + i / 64.0));
   return t;
 }
 
