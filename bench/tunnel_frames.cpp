@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "bench/tunnel_bands.h"
 #include "core/core.h"
 #include "demo/asset_setup.h"
 #include "render/texture.h"
