@@ -37,7 +37,18 @@ TEST(CaptureOptions, DefaultsMakeAWholeDemoVideo) {
   EXPECT_EQ(o.fps, 60);
   EXPECT_FALSE(o.from.given);
   EXPECT_FALSE(o.to.given);
-  EXPECT_FALSE(o.matroska);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_STREQ(o.format->muxer, "mp4");
+  ASSERT_NE(o.codec, nullptr);
+  EXPECT_STREQ(o.codec->encoder, "libx264");
+  EXPECT_EQ(o.pixfmt, "yuv420p");
+  ASSERT_NE(o.sound, nullptr);
+  EXPECT_STREQ(o.sound->encoder, "aac");
+  EXPECT_EQ(o.qp, -1);
+  EXPECT_EQ(o.supersample, 1);
+  EXPECT_EQ(o.motionblur, 1);
+  EXPECT_EQ(o.shutter, 180);
+  EXPECT_EQ(o.parts, 0);
   EXPECT_EQ(o.quality, 18);
   EXPECT_EQ(o.preset, CAPTURE_DEFAULTPRESET);
   EXPECT_TRUE(o.datafile.empty());
@@ -59,7 +70,9 @@ TEST(CaptureOptions, EveryOptionSetsItsValue) {
   EXPECT_DOUBLE_EQ(o.from.value, 4.5);
   EXPECT_TRUE(o.to.seconds);
   EXPECT_DOUBLE_EQ(o.to.value, 41.5);
-  EXPECT_TRUE(o.matroska);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_STREQ(o.format->muxer, "matroska");
+  EXPECT_STREQ(o.sound->name, "vorbis") << "Matroska takes the track's own packets";
   EXPECT_EQ(o.framesdir, "dir");
   EXPECT_EQ(o.quality, 30);
   EXPECT_EQ(o.preset, "ultrafast");
@@ -118,7 +131,7 @@ TEST(CaptureOptions, RefusalsSayWhatIsWrongInOneLine) {
       {{"--from", "-1", "-o", "v.mp4"}, "0 or more"},
       {{"--to", "ten", "-o", "v.mp4"}, "0 or more"},
       {{"--at", "nan", "-o", "f.png"}, "0 or more"},
-      {{"--quality", "52", "-o", "v.mp4"}, "0 (lossless) to 51"},
+      {{"--quality", "52", "-o", "v.mp4"}, "0 to 51"},
       {{"--preset", "bogus", "-o", "v.mp4"}, "ultrafast"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-x"}, "unknown option '-x'"},
