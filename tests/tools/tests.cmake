@@ -13,3 +13,12 @@ add_test(NAME capture_full_run
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_run.sh $<TARGET_FILE:ondrisk-capture>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
+
+# scripts/farm.sh: the parts of a short range through GNU parallel and joined, with two local
+# workers and over ssh to the loopback (an sshd of the test's own); 77 is a skip.
+foreach(mode local ssh)
+  add_test(NAME capture_farm_${mode}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_test.sh ${mode} $<TARGET_FILE:ondrisk-capture>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(capture_farm_${mode} PROPERTIES LABELS farm SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

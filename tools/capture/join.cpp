@@ -70,11 +70,11 @@ void capture_join(const Captureoptions& o) {
     const AVCodecParameters* c = p.format->streams[p.stream]->codecpar;
     const Capturepart& a = p.label;
     const Capturepart& b = one.label;
-    const std::string against = ", not the " + one.path + "'s ";
+    const std::string against = ", where " + one.path + " has ";
     if (a.parts != b.parts || a.rangeframes != b.rangeframes || a.startseconds != b.startseconds)
-      fail(p.path + " is a part of another range (" + std::to_string(a.parts) + " parts of " +
+      fail(p.path + " is a part of another range: " + std::to_string(a.parts) + " parts of " +
            std::to_string(a.rangeframes) + " frames" + against + std::to_string(b.parts) + " of " +
-           std::to_string(b.rangeframes) + ")");
+           std::to_string(b.rangeframes));
     if (a.fps != b.fps) fail(p.path + " has " + std::to_string(a.fps) + " fps" + against + std::to_string(b.fps));
     if (c->width != video->width || c->height != video->height)
       fail(p.path + " is " + sizeof_(c) + against + sizeof_(video));
