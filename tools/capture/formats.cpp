@@ -31,8 +31,8 @@ const Capturesound CAPTURE_SOUNDS[] = {
 const int CAPTURE_SOUNDCOUNT = int(sizeof CAPTURE_SOUNDS / sizeof CAPTURE_SOUNDS[0]);
 
 const Captureformat CAPTURE_FORMATS[] = {
-    {".mkv", "matroska", "Matroska", "h264 h265 av1 ffv1", "vorbis flac aac", "flac", ""},
     {".mp4", "mp4", "MP4", "h264 h265 av1", "aac", "", "movflags=+faststart"},
+    {".mkv", "matroska", "Matroska", "h264 h265 av1 ffv1", "vorbis flac aac", "flac", ""},
 };
 const int CAPTURE_FORMATCOUNT = int(sizeof CAPTURE_FORMATS / sizeof CAPTURE_FORMATS[0]);
 
