@@ -227,6 +227,7 @@ TEST(CaptureOptions, CombinationsThatDoNotGoTogetherAreRefusedInOneLine) {
     const char* says;
   } cases[] = {
       {{"--codec", "ffv1", "-o", "v.mp4"}, "FFV1 (lossless) does not go in MP4 (.mp4), which takes h264, h265 and av1"},
+      {{"--size", "96x54", "--codec", "av1", "-o", "v.mkv"}, "AV1 (SVT-AV1) needs at least 64 pixels each way"},
       {{"--codec", "vp9", "-o", "v.mkv"}, "--codec vp9: the codecs are h264, h265, av1 and ffv1"},
       {{"--pix-fmt", "yuv444p", "--codec", "av1", "-o", "v.mkv"}, "AV1 (SVT-AV1) takes yuv420p or yuv420p10le"},
       {{"--pix-fmt", "bgr0", "-o", "v.mkv"}, "H.264 (libx264) takes yuv420p"},

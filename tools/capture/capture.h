@@ -62,6 +62,7 @@ struct Capturecodec {
   const char* presets;    // the --preset choices, space-separated, or "" for none
   const char* presetdefault;
   bool lossless;
+  int minsize;  // pixels each way the encoder needs at least
 };
 
 // How the soundtrack goes into a file: the track's own Vorbis packets copied, or the track

@@ -11,15 +11,15 @@ const Capturecodec CAPTURE_CODECS[] = {
     // name    encoder      title                    codec   pixel formats (default first)
     {"h264", "libx264", "H.264 (libx264)", "h264", "yuv420p yuv444p yuv420p10le yuv444p10le",
      0, 51, 18, 0, 51,
-     "ultrafast superfast veryfast faster fast medium slow slower veryslow placebo", "veryfast", false},
+     "ultrafast superfast veryfast faster fast medium slow slower veryslow placebo", "veryfast", false, CAPTURE_MINSIZE},
     {"h265", "libx265", "H.265 (libx265)", "hevc", "yuv420p yuv444p yuv420p10le yuv444p10le",
      0, 51, 22, 0, 51,
-     "ultrafast superfast veryfast faster fast medium slow slower veryslow placebo", "veryfast", false},
+     "ultrafast superfast veryfast faster fast medium slow slower veryslow placebo", "veryfast", false, CAPTURE_MINSIZE},
     // SVT-AV1's presets run from 0 (slowest) to 13 (fastest).
     {"av1", "libsvtav1", "AV1 (SVT-AV1)", "av1", "yuv420p yuv420p10le",
-     1, 63, 32, 1, 63, "0 1 2 3 4 5 6 7 8 9 10 11 12 13", "10", false},
+     1, 63, 32, 1, 63, "0 1 2 3 4 5 6 7 8 9 10 11 12 13", "10", false, 64},
     // The lossless master: every frame whole, in RGB as rendered or in yuv444p.
-    {"ffv1", "ffv1", "FFV1 (lossless)", "ffv1", "bgr0 yuv444p", 0, 0, 0, 0, 0, "", "", true},
+    {"ffv1", "ffv1", "FFV1 (lossless)", "ffv1", "bgr0 yuv444p", 0, 0, 0, 0, 0, "", "", true, CAPTURE_MINSIZE},
 };
 const int CAPTURE_CODECCOUNT = int(sizeof CAPTURE_CODECS / sizeof CAPTURE_CODECS[0]);
 

@@ -325,6 +325,9 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
     if (!capture_listed(o->format->codecs, o->codec->name))
       return refuse("--codec " + codecname + ": " + o->codec->title + " does not go in " + o->format->title + " (" +
                     o->format->extension + "), which takes " + capture_commalist(o->format->codecs, "and"));
+    if (o->width < o->codec->minsize || o->height < o->codec->minsize)
+      return refuse("--size " + std::to_string(o->width) + "x" + std::to_string(o->height) + ": " + o->codec->title +
+                    " needs at least " + std::to_string(o->codec->minsize) + " pixels each way");
     o->pixfmt = pixfmttext ? pixfmttext : capture_firstword(o->codec->pixfmts);
     if (!capture_listed(o->codec->pixfmts, o->pixfmt))
       return refuse("--pix-fmt " + o->pixfmt + ": " + o->codec->title + " takes " +
@@ -437,6 +440,7 @@ std::string capture_usage() {
     if (c.qpmax) text += " or --qp " + std::to_string(c.qpmin) + " to " + std::to_string(c.qpmax);
     if (*c.presets) text += "; --preset " + capture_commalist(c.presets, "or") + " (default " + c.presetdefault + ")";
     if (c.lossless) text += "; keeps every pixel as rendered, with no quality to set";
+    if (c.minsize > CAPTURE_MINSIZE) text += "; at least " + std::to_string(c.minsize) + " pixels each way";
     line("    " + std::string(c.name), text);
   }
   u += "\nSoundtracks:\n";
