@@ -1,11 +1,13 @@
 # tests/tools: the capture tool. Its library is linked into the unit tests; the end-to-end cases
 # run the built program from the build folder, where the package lies.
-foreach(t test_tools_capture_options test_tools_capture_clock test_tools_capture_run)
+foreach(t test_tools_capture_options test_tools_capture_clock test_tools_capture_run test_tools_capture_video
+    test_tools_capture_blend)
   target_link_libraries(${t} PRIVATE ondrisk_capture)
 endforeach()
-add_dependencies(test_tools_capture_run ondrisk-capture)
-target_compile_definitions(test_tools_capture_run PRIVATE
-  ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
+foreach(t test_tools_capture_run test_tools_capture_video test_tools_capture_blend)
+  add_dependencies(${t} ondrisk-capture)
+  target_compile_definitions(${t} PRIVATE ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
+endforeach()
 
 # The whole demo at 30 fps through the capture tool: many minutes on 2 cores, so it has a label
 # of its own that the default run (scripts/test.sh) leaves out; `scripts/test.sh -L full` runs it.
