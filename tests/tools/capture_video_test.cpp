@@ -190,8 +190,9 @@ TEST_F(CaptureParts, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
 TEST(CaptureVideo, BeatFlashesLandWithinAFrameOfTheirOnsetsInTheSoundtrack) {
   const std::string dir = folder("sync");
   const int fps = 60, rate = 44100;
-  // The flashes at patterns 6.5, 8.5, 10.5 and 12.5, each in a short 60 fps capture around it.
-  for (double flash : {6.5, 8.5, 10.5, 12.5}) {
+  // Beat flashes at patterns 6.5, 8.5 and 12.5, and at 19 and 21, each in a short 60 fps capture
+  // around it. (The one at 10.5 lies inside a white flash of the timeline and does not show.)
+  for (double flash : {6.5, 8.5, 12.5, 19.0, 21.0}) {
     SCOPED_TRACE(flash);
     char from[32], to[32];
     std::snprintf(from, sizeof from, "%.2f", flash - 0.05);
