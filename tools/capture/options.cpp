@@ -423,22 +423,22 @@ std::string capture_usage() {
   u += "\nVideo formats (by the output's extension):\n";
   for (int i = 0; i < CAPTURE_FORMATCOUNT; i++) {
     const Captureformat& f = CAPTURE_FORMATS[i];
-    std::string text = std::string(f.title) + ": video " + capture_commalist(f.codecs, "or") + " (default " +
-                       capture_firstword(f.codecs) + "); soundtrack " + capture_commalist(f.sounds, "or") +
-                       " (default " + capture_firstword(f.sounds) +
-                       (*f.mastersound ? std::string(", ") + f.mastersound + " with a lossless codec" : std::string()) + ")";
+    std::string text = std::string(f.title) + ": video " + capture_commalist(f.codecs, "or") + ", " +
+                       capture_firstword(f.codecs) + " by default; soundtrack " + capture_commalist(f.sounds, "or") +
+                       ", " + capture_firstword(f.sounds) + " by default" +
+                       (*f.mastersound ? std::string(" and ") + f.mastersound + " with a lossless codec" : std::string());
     line("    " + std::string(f.extension), text);
   }
   u += "\nVideo codecs:\n";
   for (int i = 0; i < CAPTURE_CODECCOUNT; i++) {
     const Capturecodec& c = CAPTURE_CODECS[i];
-    std::string text = std::string(c.title) + "; --pix-fmt " + capture_commalist(c.pixfmts, "or") + " (default " +
-                       capture_firstword(c.pixfmts) + ")";
+    std::string text = std::string(c.title) + "; pixel format " + capture_commalist(c.pixfmts, "or") + ", " +
+                       capture_firstword(c.pixfmts) + " by default";
     if (c.crfmax)
-      text += "; --crf " + std::to_string(c.crfmin) + " to " + std::to_string(c.crfmax) + " (default " +
-              std::to_string(c.crfdefault) + ")";
-    if (c.qpmax) text += " or --qp " + std::to_string(c.qpmin) + " to " + std::to_string(c.qpmax);
-    if (*c.presets) text += "; --preset " + capture_commalist(c.presets, "or") + " (default " + c.presetdefault + ")";
+      text += "; constant quality " + std::to_string(c.crfmin) + " to " + std::to_string(c.crfmax) + ", " +
+              std::to_string(c.crfdefault) + " by default";
+    if (c.qpmax) text += ", or a quantiser " + std::to_string(c.qpmin) + " to " + std::to_string(c.qpmax);
+    if (*c.presets) text += "; presets " + capture_commalist(c.presets, "or") + ", " + c.presetdefault + " by default";
     if (c.lossless) text += "; keeps every pixel as rendered, with no quality to set";
     if (c.minsize > CAPTURE_MINSIZE) text += "; at least " + std::to_string(c.minsize) + " pixels each way";
     line("    " + std::string(c.name), text);
@@ -446,14 +446,15 @@ std::string capture_usage() {
   u += "\nSoundtracks:\n";
   for (int i = 0; i < CAPTURE_SOUNDCOUNT; i++) line("    " + std::string(CAPTURE_SOUNDS[i].name), CAPTURE_SOUNDS[i].title);
   u += "\nVideo:\n";
-  line("    --codec NAME", "the video codec (default the container's first)");
-  line("    --pix-fmt NAME", "the pixel format, checked against the codec (default the codec's first)");
-  line("    --crf N", "constant quality, checked against the codec (H.264 default 18; lower is better)");
+  line("    --codec NAME", "the video codec, one the container takes; by default its first");
+  line("    --pix-fmt NAME", "the pixel format, one the codec has; by default its first");
+  line("    --crf N", "constant quality in the codec's range, lower is better; H.264: 0 to 51 (default 18)");
   line("    --quality N", "the same as --crf");
-  line("    --qp N", "a constant quantiser in place of constant quality");
-  line("    --preset NAME", "the encoder's speed preset (H.264 default " + std::string(CAPTURE_DEFAULTPRESET) + ")");
-  line("    --audio NAME", "the soundtrack, checked against the container (default: the track's own Vorbis copied "
-       "where the container takes it, FLAC with a lossless codec, else AAC)");
+  line("    --qp N", "a constant quantiser in the codec's range, in place of constant quality");
+  line("    --preset NAME", "the encoder's speed, one of the codec's presets; H.264: ultrafast, superfast, veryfast, "
+       "faster, fast, medium, slow, slower, veryslow or placebo (default " + std::string(CAPTURE_DEFAULTPRESET) + ")");
+  line("    --audio NAME", "the soundtrack, one the container takes; by default the track's own Vorbis copied "
+       "where the container takes it, FLAC with a lossless codec, else AAC");
   u += "\nA render farm:\n";
   line("    --part K/N", "render only the K-th of N parts of the range (split on frame boundaries), without the "
        "soundtrack; each part starts up as a still does, so it runs anywhere on its own");
@@ -472,7 +473,7 @@ std::string capture_usage() {
   u += "  ondrisk-capture -o ondrisk.mkv\n";
   u += "  ondrisk-capture --codec ffv1 --supersample 2 -o master.mkv\n";
   u += "  ondrisk-capture --size 3840x2160 --codec av1 --fps 30 --motion-blur 8 -o ondrisk-4k.mp4\n";
-  u += "  ondrisk-capture --part 1/2 -o p1.mkv; ondrisk-capture --part 2/2 -o p2.mkv\n";
+  u += "  ondrisk-capture --part 2/2 -o p2.mkv\n";
   u += "  ondrisk-capture --join p1.mkv p2.mkv -o whole.mkv\n";
   u += "\nExit status: 0 when everything was written, 1 when the capture failed, 2 for a bad\n";
   u += "command line. Nothing half-written is left under an output's name.\n";
