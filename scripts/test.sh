@@ -6,18 +6,19 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/build.sh
 cd build
-# Tests labelled "full" (the whole demo through the capture tool) take many minutes: they run only
-# when labels are chosen (-L full). A label exclusion of the caller's keeps them out as well.
+# Tests labelled "full" (the whole demo through the capture tool) take many minutes, and those
+# labelled "slurm" start a one-node Slurm cluster as root: they run only when labels are chosen
+# (-L full, -L slurm). A label exclusion of the caller's keeps them out as well.
 args=()
 labels=no
 while [ $# -gt 0 ]; do
   case $1 in
     -L | --label-regex) labels=yes; args+=("$1" "${2-}"); shift ;;
-    -LE | --label-exclude) labels=yes; args+=("$1" "(${2-})|^full\$"); shift ;;
+    -LE | --label-exclude) labels=yes; args+=("$1" "(${2-})|^(full|slurm)\$"); shift ;;
     *) args+=("$1") ;;
   esac
   shift
 done
-[ "$labels" = no ] && args+=(-LE '^full$')
+[ "$labels" = no ] && args+=(-LE '^(full|slurm)$')
 ctest --output-on-failure -j2 "${args[@]}"
 echo "test suite finished in $(( $(date +%s) - start )) s"

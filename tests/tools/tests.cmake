@@ -24,3 +24,10 @@ foreach(mode local ssh)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(capture_farm_${mode} PROPERTIES LABELS farm SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+
+# scripts/farm-slurm.sh on a one-node Slurm that the test starts as root (munged, slurmctld and
+# slurmd of its own): under a label of its own that the default run leaves out (-L slurm).
+add_test(NAME capture_farm_slurm
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_slurm_test.sh $<TARGET_FILE:ondrisk-capture>
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(capture_farm_slurm PROPERTIES LABELS slurm SKIP_RETURN_CODE 77 TIMEOUT 600)
