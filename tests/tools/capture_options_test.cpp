@@ -189,6 +189,7 @@ TEST(CaptureOptions, CodecsGoWithTheirContainersAndSettings) {
        -1, ""},
       {{"-o", "v.mkv", "--audio", "aac", "--quality", "0"}, "h264", "yuv420p", "aac", 0, -1, "veryfast"},
       {{"-o", "v.mp4", "--pix-fmt", "yuv420p10le", "--preset", "slow"}, "h264", "yuv420p10le", "aac", 18, -1, "slow"},
+      {{"-o", "v.mp4", "--codec", "av1", "--audio", "opus"}, "av1", "yuv420p", "opus", 32, -1, "10"},
   };
   for (const Good& g : goods) {
     std::string line;
@@ -241,8 +242,8 @@ TEST(CaptureOptions, CombinationsThatDoNotGoTogetherAreRefusedInOneLine) {
       {{"--preset", "medium", "--codec", "av1", "-o", "v.mkv"}, "the presets of AV1 (SVT-AV1) are 0, 1"},
       {{"--preset", "14", "--codec", "av1", "-o", "v.mkv"}, "the presets of AV1"},
       {{"--preset", "fast", "--codec", "ffv1", "-o", "v.mkv"}, "has no presets"},
-      {{"--audio", "vorbis", "-o", "v.mp4"}, "the soundtrack in MP4 (.mp4) is aac"},
-      {{"--audio", "mp3", "-o", "v.mkv"}, "the soundtrack in Matroska (.mkv) is vorbis, flac or aac"},
+      {{"--audio", "vorbis", "-o", "v.mp4"}, "the soundtrack in MP4 (.mp4) is aac or opus"},
+      {{"--audio", "mp3", "-o", "v.mkv"}, "the soundtrack in Matroska (.mkv) is vorbis, flac, aac or opus"},
       {{"--codec", "h265", "--frames", "d"}, "--codec is a setting of a video"},
       {{"--crf", "20", "--at", "5", "-o", "f.png"}, "--crf is a setting of a video"},
       {{"--supersample", "5", "-o", "v.mkv"}, "1 to 4 times"},

@@ -110,6 +110,7 @@ inline double value(const std::string& text, const std::string& key) {
 // The first audio stream of a file, decoded to stereo floats, with the time of its first sample.
 struct Decoded {
   double start = NAN;  // seconds
+  int rate = 0;        // samples per second
   std::vector<float> left;
 };
 
@@ -130,8 +131,20 @@ inline Decoded decodeaudio(const std::string& path) {
   auto take = [&]() {
     while (avcodec_receive_frame(decoder, frame) == 0) {
       if (std::isnan(d.start)) d.start = frame->best_effort_timestamp * av_q2d(stream->time_base);
-      const float* left = reinterpret_cast<const float*>(frame->extended_data[0]);
-      d.left.insert(d.left.end(), left, left + frame->nb_samples);
+      d.rate = frame->sample_rate;
+      // The left channel as floats, from the sample formats the decoders give.
+      const int channels = frame->ch_layout.nb_channels;
+      const AVSampleFormat format = AVSampleFormat(frame->format);
+      const int step = av_sample_fmt_is_planar(format) ? 1 : channels;
+      for (int i = 0; i < frame->nb_samples; i++) {
+        const uint8_t* plane = frame->extended_data[0];
+        switch (av_get_packed_sample_fmt(format)) {
+          case AV_SAMPLE_FMT_FLT: d.left.push_back(reinterpret_cast<const float*>(plane)[i * step]); break;
+          case AV_SAMPLE_FMT_S16: d.left.push_back(reinterpret_cast<const int16_t*>(plane)[i * step] / 32768.0f); break;
+          case AV_SAMPLE_FMT_S32: d.left.push_back(float(reinterpret_cast<const int32_t*>(plane)[i * step] / 2147483648.0)); break;
+          default: ADD_FAILURE() << "a sample format the test does not read: " << av_get_sample_fmt_name(format); return;
+        }
+      }
     }
   };
   while (av_read_frame(format, packet) >= 0) {

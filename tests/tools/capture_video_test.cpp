@@ -45,12 +45,13 @@ TEST(CaptureVideo, EveryCodecGivesAFileWithItsCodecSizeFramesAndSoundtrack) {
       {"--codec h265", "h265.mp4", "hevc", "yuv420p", "aac", 64, 36},
       {"--codec h265 --pix-fmt yuv420p10le", "h265.mkv", "hevc", "yuv420p10le", "vorbis", 64, 36},
       {"--codec h264 --pix-fmt yuv444p --qp 20 --audio flac", "h264.mkv", "h264", "yuv444p", "flac", 64, 36},
-      {"--codec av1", "av1.mp4", "av1", "yuv420p", "aac", 128, 72},
+      {"--codec av1 --audio opus", "av1.mp4", "av1", "yuv420p", "opus", 128, 72},
+      {"--audio opus", "opus.mkv", "h264", "yuv420p", "opus", 64, 36},
       {"--codec av1 --pix-fmt yuv420p10le --crf 40", "av1.mkv", "av1", "yuv420p10le", "vorbis", 128, 72},
       {"--codec ffv1", "ffv1.mkv", "ffv1", "bgr0", "flac", 64, 36},
       {"--codec ffv1 --pix-fmt yuv444p --audio aac", "ffv1-444.mkv", "ffv1", "yuv444p", "aac", 64, 36},
   };
-  const int fps = 30, frames = 15, rate = 44100;
+  const int fps = 30, frames = 15;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = dir + "/" + c.file;
@@ -71,7 +72,8 @@ TEST(CaptureVideo, EveryCodecGivesAFileWithItsCodecSizeFramesAndSoundtrack) {
     const Decoded heard = decodeaudio(path);
     ASSERT_FALSE(heard.left.empty());
     EXPECT_NEAR(heard.start, 0.0, 1.0 / fps);
-    EXPECT_NEAR(heard.start + double(heard.left.size()) / rate, double(frames) / fps, 1.0 / fps + 1024.0 / rate);
+    EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, double(frames) / fps,
+                1.0 / fps + 1024.0 / heard.rate);
   }
 }
 

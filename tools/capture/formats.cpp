@@ -27,12 +27,13 @@ const Capturesound CAPTURE_SOUNDS[] = {
     {"vorbis", nullptr, "the track's own Vorbis packets, copied", "vorbis", 0, 1},
     {"flac", "flac", "FLAC, lossless", "flac", 0, 2},
     {"aac", "aac", "AAC at 256 kbit/s", "aac", 256000, 2},
+    {"opus", "libopus", "Opus at 192 kbit/s, resampled to 48 kHz", "opus", 192000, 2},
 };
 const int CAPTURE_SOUNDCOUNT = int(sizeof CAPTURE_SOUNDS / sizeof CAPTURE_SOUNDS[0]);
 
 const Captureformat CAPTURE_FORMATS[] = {
-    {".mp4", "mp4", "MP4", "h264 h265 av1", "aac", "", "movflags=+faststart"},
-    {".mkv", "matroska", "Matroska", "h264 h265 av1 ffv1", "vorbis flac aac", "flac", ""},
+    {".mp4", "mp4", "MP4", "h264 h265 av1", "aac opus", "", "movflags=+faststart"},
+    {".mkv", "matroska", "Matroska", "h264 h265 av1 ffv1", "vorbis flac aac opus", "flac", ""},
 };
 const int CAPTURE_FORMATCOUNT = int(sizeof CAPTURE_FORMATS / sizeof CAPTURE_FORMATS[0]);
 

@@ -65,7 +65,8 @@ struct Video {
   SwrContext* converter = nullptr;
   AVAudioFifo* fifo = nullptr;
   int64_t decodednext = 0;   // the track sample the next decoded frame should start at
-  int64_t queued = 0;        // samples of the range put into the fifo (or padded)
+  int64_t queued = 0;        // track samples of the range put into the fifo (or padded)
+  int outrate = 0;           // the encoder's rate: the track's, or one the encoder has (Opus: 48 kHz)
   int64_t encoded = 0;       // samples handed to the sound encoder
 };
 Video v;
@@ -203,6 +204,25 @@ bool encodefifo(bool all, std::string* error) {
   return true;
 }
 
+// Converts `n` track samples (null: what the converter still holds) to the encoder's format and
+// rate, into the fifo.
+bool convert(const uint8_t* const* in, int n, std::string* error) {
+  const int most = swr_get_out_samples(v.converter, n);
+  if (most <= 0) return true;
+  uint8_t** out = nullptr;
+  if (av_samples_alloc_array_and_samples(&out, nullptr, v.soundencoder->ch_layout.nb_channels, most,
+                                         v.soundencoder->sample_fmt, 0) < 0) {
+    *error = "out of memory";
+    return false;
+  }
+  const int got = swr_convert(v.converter, out, most, const_cast<const uint8_t**>(in), in ? n : 0);
+  const bool done = got >= 0 && av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(out), got) >= 0;
+  av_freep(&out[0]);
+  av_freep(&out);
+  if (!done) *error = std::string("cannot convert the track's samples for ") + soundtitle();
+  return done;
+}
+
 // Puts the decoded frame's samples that lie in the range into the fifo, in the encoder's format.
 bool queuedecoded(std::string* error) {
   const int64_t start = v.decoded->pts != AV_NOPTS_VALUE ? v.decoded->pts : v.decodednext;
@@ -220,25 +240,17 @@ bool queuedecoded(std::string* error) {
   } else {
     in.push_back(v.decoded->extended_data[0] + (from - start) * bytes * channels);
   }
-  uint8_t** out = nullptr;
-  if (av_samples_alloc_array_and_samples(&out, nullptr, v.soundencoder->ch_layout.nb_channels, n, v.soundencoder->sample_fmt, 0) < 0) {
-    *error = "out of memory";
-    return false;
-  }
-  const int got = swr_convert(v.converter, out, n, in.data(), n);
-  const bool done = got >= 0 && av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(out), got) >= 0;
-  av_freep(&out[0]);
-  av_freep(&out);
-  if (!done) {
-    *error = std::string("cannot convert the track's samples for ") + soundtitle();
-    return false;
-  }
-  v.queued += got;
+  if (!convert(in.data(), n, error)) return false;
+  v.queued += n;
   return true;
 }
 
 // Puts `count` samples of silence into the fifo: where the track ends before the range does.
 bool queuesilence(int64_t count, std::string* error) {
+  if (!convert(nullptr, 0, error)) return false;  // what the converter holds comes first
+  v.queued += count;
+  count = av_rescale(count, v.outrate, v.rate);
+  if (count <= 0) return true;
   AVFrame* silence = av_frame_alloc();
   silence->nb_samples = int(count);
   silence->format = v.soundencoder->sample_fmt;
@@ -251,7 +263,6 @@ bool queuesilence(int64_t count, std::string* error) {
   }
   av_frame_free(&silence);
   if (!done) *error = "out of memory";
-  v.queued += count;
   return done;
 }
 
@@ -317,15 +328,28 @@ bool openaudio(std::string* error) {
   v.soundencoder = avcodec_alloc_context3(encoder);
   // The encoder's first sample format: float for AAC, 16 bits for FLAC (the track as the demo plays it).
   v.soundencoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-  v.soundencoder->sample_rate = v.rate;
+  // The track's rate where the encoder has it, else the lowest above it, else its highest.
+  v.outrate = v.rate;
+  if (const int* rates = encoder->supported_samplerates) {
+    int above = 0, highest = 0;
+    bool has = false;
+    for (const int* r = rates; *r; r++) {
+      has |= *r == v.rate;
+      if (*r > v.rate && (above == 0 || *r < above)) above = *r;
+      highest = std::max(highest, *r);
+    }
+    if (!has) v.outrate = above ? above : highest;
+  }
+  v.soundencoder->sample_rate = v.outrate;
   av_channel_layout_copy(&v.soundencoder->ch_layout, &track->ch_layout);
   if (v.job.sound->bitrate) v.soundencoder->bit_rate = v.job.sound->bitrate;
-  v.soundencoder->time_base = AVRational{1, v.rate};
+  v.soundencoder->time_base = AVRational{1, v.outrate};
   if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.soundencoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (failed(avcodec_open2(v.soundencoder, encoder, nullptr), std::string("cannot open the encoder of ") + soundtitle(), error))
     return false;
-  // The same rate: the converter only changes the sample format, without delay.
-  if (swr_alloc_set_opts2(&v.converter, &v.soundencoder->ch_layout, v.soundencoder->sample_fmt, v.rate, &v.decoder->ch_layout,
+  // At the same rate the converter only changes the sample format, without delay; to another it
+  // resamples, and what it holds back is flushed at the end.
+  if (swr_alloc_set_opts2(&v.converter, &v.soundencoder->ch_layout, v.soundencoder->sample_fmt, v.outrate, &v.decoder->ch_layout,
                           v.decoder->sample_fmt, v.rate, 0, nullptr) < 0 ||
       swr_init(v.converter) < 0) {
     *error = std::string("cannot convert the track's samples for ") + soundtitle();
@@ -506,7 +530,7 @@ bool capture_videoclose(std::string* error) {
   }
   if (!audioupto(v.last, error)) return false;
   if (v.soundencoder) {
-    if (!encodefifo(true, error)) return false;
+    if (!convert(nullptr, 0, error) || !encodefifo(true, error)) return false;
     if (failed(avcodec_send_frame(v.soundencoder, nullptr), std::string("the encoder of ") + soundtitle() + " failed", error))
       return false;
     if (!drainsound(error)) return false;
