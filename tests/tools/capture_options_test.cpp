@@ -261,6 +261,8 @@ TEST(CaptureOptions, CombinationsThatDoNotGoTogetherAreRefusedInOneLine) {
       {{"--join", "a.mkv"}, "--join writes a video"},
       {{"--join", "a.mkv", "--codec", "h265", "-o", "w.mkv"}, "takes its range, size and codec from the parts"},
       {{"--join", "a.mkv", "--from", "3", "-o", "w.mkv"}, "takes its range"},
+      {{"--join", "a.mkv", "--fps", "30", "-o", "w.mkv"}, "takes its range"},
+      {{"--join", "a.mkv", "--supersample", "2", "-o", "w.mkv"}, "takes its range"},
       {{"--join", "a.mkv", "--audio", "vorbis", "-o", "w.mp4"}, "the soundtrack in MP4"},
   };
   for (const Case& c : cases) {

@@ -145,6 +145,7 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
   const char* presettext = nullptr;
   const char* audiotext = nullptr;
   bool join = false;
+  bool fpsgiven = false, shuttergiven = false;
   auto refuse = [&](const std::string& why) {
     *error = why;
     return false;
@@ -180,6 +181,7 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
       }
       case OPT_ANTIALIAS: o->antialias = true; break;
       case OPT_FPS:
+        fpsgiven = true;
         if (!parseint(arg, 1, CAPTURE_MAXFPS, &o->fps))
           return refuse("--fps " + std::string(arg) + ": frames per second are a whole number from 1 to " +
                         std::to_string(CAPTURE_MAXFPS));
@@ -216,6 +218,7 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
                         std::to_string(CAPTURE_MAXMOTIONBLUR));
         break;
       case OPT_SHUTTER:
+        shuttergiven = true;
         if (!parseint(arg, 1, 360, &o->shutter))
           return refuse("--shutter " + std::string(arg) + ": the shutter is open 1 to 360 degrees of the frame");
         break;
@@ -271,8 +274,8 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
       return refuse("--join writes a video: -o FILE" + std::string(o->output.empty() ? "" : " (not " + o->output + ")") +
                     " with the parts' container, " + containers());
     if (o->at.given || o->from.given || o->to.given || !o->framesdir.empty() || !o->storyboard.empty() || o->parts ||
-        sizetext || o->supersample > 1 || o->motionblur > 1 || codectext || pixfmttext || crftext || qptext ||
-        presettext)
+        sizetext || aspecttext || o->antialias || fpsgiven || o->supersample > 1 || o->motionblur > 1 ||
+        shuttergiven || codectext || pixfmttext || crftext || qptext || presettext)
       return refuse("--join takes its range, size and codec from the parts: give only the parts, -o, --audio and --data");
     o->kind = CAPTURE_JOIN;
   } else if (!o->storyboard.empty()) {
@@ -311,7 +314,7 @@ bool capture_parseoptions(int argc, char** argv, Captureoptions* o, std::string*
     if (given) return refuse(std::string(given) + " is a setting of a video: it goes with -o FILE" + extensions());
     return true;
   }
-  if (video && o->kind != CAPTURE_JOIN && (o->width % 2 || o->height % 2))
+  if (o->kind != CAPTURE_JOIN && (o->width % 2 || o->height % 2))
     return refuse("--size " + std::to_string(o->width) + "x" + std::to_string(o->height) +
                   ": a video's width and height must be even (pictures and --frames take any size)");
   if (o->kind != CAPTURE_JOIN) {
