@@ -417,7 +417,7 @@ std::string capture_usage() {
   line("    --motion-blur K", "each frame the mean of K sub-frames (default 1) spread evenly over the open shutter "
        "from the frame's instant on; the clock counts whole milliseconds and sub-frames on the same millisecond count "
        "once, so a frame has at most shutter/360 x 1000/fps + 1 different ones: at 180 degrees 9 at 60 fps, 17 at "
-       "30 fps, 21 at 25 fps, 5 at 120 fps");
+       "30 fps, 21 at 25 fps, 5 at 120 fps; a still is blurred over one frame of --fps");
   line("    --shutter DEGREES", "the open part of the frame interval, 1 to 360 (default 180)");
   u += "\nTime: T is in patterns (4.5) or in seconds with an s suffix (41.5s).\n";
   line("    --from T", "start of the range or storyboard (default 0)");
