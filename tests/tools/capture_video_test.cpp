@@ -98,11 +98,14 @@ TEST(CaptureVideo, TheLosslessMasterHoldsExactlyTheRenderedFrames) {
   }
 }
 
-// A range of six frames at 10 fps cut in three parts, with parts that do not fit beside them.
+// A range of six frames at 10 fps cut in three parts, with parts that do not fit beside them:
+// made once per test program, in a folder of the program's own (CTest runs the cases of one
+// program side by side, each in a process of its own).
 class CaptureParts : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir = new std::string(folder("parts"));
+  void SetUp() override {
+    if (made) return;
+    dir = folder("parts-" + std::to_string(::getpid()));
     const std::string range = "--size 64x36 --fps 10 --from 20s --to 20.6s --codec ffv1 ";
     const std::map<std::string, std::string> runs = {
         {"p1.mkv", range + "--part 1/3"},
@@ -115,26 +118,29 @@ class CaptureParts : public ::testing::Test {
         {"other2.mkv", "--size 64x36 --fps 10 --from 30s --to 30.6s --codec ffv1 --part 2/3"},
     };
     for (const auto& [file, options] : runs) {
-      const Result r = capture(options + " -o '" + *dir + "/" + file + "'");
+      const Result r = capture(options + " -o '" + dir + "/" + file + "'");
       ASSERT_EQ(r.status, 0) << file << ": " << r.err;
     }
+    made = true;
   }
-  static void TearDownTestSuite() { delete dir; }
-  static std::string part(const std::string& file) { return "'" + *dir + "/" + file + "'"; }
-  static std::string* dir;
+  static void TearDownTestSuite() {
+    if (made) fs::remove_all(dir);
+  }
+  static std::string part(const std::string& file) { return "'" + dir + "/" + file + "'"; }
+  static inline std::string dir;
+  static inline bool made = false;
 };
-std::string* CaptureParts::dir = nullptr;
 
 TEST_F(CaptureParts, PartsJoinedAreOneRunFrameForFrame) {
   // In any order given; the soundtrack is put in once for the whole range.
   const Result r = capture("--join " + part("p3.mkv") + " " + part("p1.mkv") + " " + part("p2.mkv") + " -o " +
                            part("joined.mkv"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string one = framesums(*dir + "/one.mkv"), joined = framesums(*dir + "/joined.mkv");
+  const std::string one = framesums(dir + "/one.mkv"), joined = framesums(dir + "/joined.mkv");
   EXPECT_FALSE(one.empty());
   EXPECT_EQ(joined, one) << "pictures and sound";
   // A part alone is a picture only, labelled with its place.
-  EXPECT_EQ(probe(*dir + "/p2.mkv", "stream=codec_type", "a"), "");
+  EXPECT_EQ(probe(dir + "/p2.mkv", "stream=codec_type", "a"), "");
   EXPECT_NE(output("ffprobe -v error -show_entries format_tags=comment -of default=nw=1 " + part("p2.mkv"))
                 .find("part 2/3 frames 2+2 of 6"),
             std::string::npos);
@@ -146,17 +152,17 @@ TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
     const char* out;
     std::string says;
   } cases[] = {
-      {{"p1.mkv", "p3.mkv"}, "w.mkv", "frames 2 to 3 are missing between " + *dir + "/p1.mkv and " + *dir +
+      {{"p1.mkv", "p3.mkv"}, "w.mkv", "frames 2 to 3 are missing between " + dir + "/p1.mkv and " + dir +
                                           "/p3.mkv: part 2/3 is not given"},
-      {{"p2.mkv", "p3.mkv"}, "w.mkv", "frames 0 to 1 are missing between the start and " + *dir + "/p2.mkv"},
-      {{"p1.mkv", "p2.mkv"}, "w.mkv", "frames 4 to 5 are missing after " + *dir + "/p2.mkv: part 3/3"},
-      {{"p1.mkv", "p2.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", *dir + "/p2.mkv (part 2/3) overlaps " + *dir + "/p2.mkv in frames 2 to 3"},
-      {{"p1.mkv", "big2.mkv", "p3.mkv"}, "w.mkv", *dir + "/big2.mkv is 128 x 72, where " + *dir + "/p1.mkv has 64 x 36"},
-      {{"p1.mkv", "fps2.mkv", "p3.mkv"}, "w.mkv", *dir + "/fps2.mkv has 20 fps, where " + *dir + "/p1.mkv has 10"},
-      {{"p1.mkv", "h2.mkv", "p3.mkv"}, "w.mkv", *dir + "/h2.mkv is h264 yuv420p, where " + *dir + "/p1.mkv has ffv1 bgr0"},
-      {{"p1.mkv", "other2.mkv", "p3.mkv"}, "w.mkv", *dir + "/other2.mkv is a part of another range"},
-      {{"p1.mkv", "one.mkv"}, "w.mkv", *dir + "/one.mkv is not a part made with --part K/N"},
-      {{"p1.mkv", "none.mkv"}, "w.mkv", "cannot read " + *dir + "/none.mkv"},
+      {{"p2.mkv", "p3.mkv"}, "w.mkv", "frames 0 to 1 are missing between the start and " + dir + "/p2.mkv"},
+      {{"p1.mkv", "p2.mkv"}, "w.mkv", "frames 4 to 5 are missing after " + dir + "/p2.mkv: part 3/3"},
+      {{"p1.mkv", "p2.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", dir + "/p2.mkv (part 2/3) overlaps " + dir + "/p2.mkv in frames 2 to 3"},
+      {{"p1.mkv", "big2.mkv", "p3.mkv"}, "w.mkv", dir + "/big2.mkv is 128 x 72, where " + dir + "/p1.mkv has 64 x 36"},
+      {{"p1.mkv", "fps2.mkv", "p3.mkv"}, "w.mkv", dir + "/fps2.mkv has 20 fps, where " + dir + "/p1.mkv has 10"},
+      {{"p1.mkv", "h2.mkv", "p3.mkv"}, "w.mkv", dir + "/h2.mkv is h264 yuv420p, where " + dir + "/p1.mkv has ffv1 bgr0"},
+      {{"p1.mkv", "other2.mkv", "p3.mkv"}, "w.mkv", dir + "/other2.mkv is a part of another range"},
+      {{"p1.mkv", "one.mkv"}, "w.mkv", dir + "/one.mkv is not a part made with --part K/N"},
+      {{"p1.mkv", "none.mkv"}, "w.mkv", "cannot read " + dir + "/none.mkv"},
       {{"p1.mkv", "p2.mkv", "p3.mkv"}, "w.mp4", "the parts are ffv1, which does not go in MP4 (.mp4)"},
   };
   for (const Case& c : cases) {
@@ -166,12 +172,14 @@ TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
     EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
     EXPECT_NE(r.err.find("ondrisk-capture: --join: " + c.says), std::string::npos) << args << "\n" << r.err;
-    EXPECT_FALSE(fs::exists(*dir + "/" + c.out));
-    EXPECT_FALSE(fs::exists(*dir + "/" + c.out + ".part"));
+    EXPECT_FALSE(fs::exists(dir + "/" + c.out));
+    EXPECT_FALSE(fs::exists(dir + "/" + c.out + ".part"));
   }
 }
 
-TEST_F(CaptureParts, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
+TEST(CaptureVideo, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
+  const std::string dir = folder("parts-lossy");
+  const auto part = [&](const std::string& file) { return "'" + dir + "/" + file + "'"; };
   // H.264 with reordered frames: each part's decode times follow the last part's.
   const std::string range = "--size 64x36 --fps 30 --from 20s --to 21s ";
   for (int k = 1; k <= 2; k++) {
@@ -180,11 +188,11 @@ TEST_F(CaptureParts, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
   }
   const Result r = capture("--join " + part("h1.mp4") + " " + part("h2.mp4") + " -o " + part("h.mp4"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string video = probe(*dir + "/h.mp4", "stream=codec_name,nb_read_frames", "v");
+  const std::string video = probe(dir + "/h.mp4", "stream=codec_name,nb_read_frames", "v");
   EXPECT_EQ(value(video, "nb_read_frames"), 30) << video;
   EXPECT_EQ(output("ffmpeg -v warning -i " + part("h.mp4") + " -f null - 2>&1"), "") << "decodes without a complaint";
-  const Decoded heard = decodeaudio(*dir + "/h.mp4");
-  EXPECT_NEAR(heard.start + double(heard.left.size()) / 44100, 1.0, 1.0 / 30 + 1024.0 / 44100);
+  const Decoded heard = decodeaudio(dir + "/h.mp4");
+  EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, 1.0, 1.0 / 30 + 1024.0 / heard.rate);
 }
 
 // ---- picture against sound ---------------------------------------------------------------------
