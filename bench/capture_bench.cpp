@@ -83,22 +83,28 @@ double sequence(const std::string& dir) {
   const Clock::time_point t = Clock::now();
   {
     Quiet quiet;
-    capture_range(start(), FPS, frames, false, dir);
+    capture_range(start(), FPS, 0, frames, false, dir);
   }
   const double rate = frames / since(t);
   std::filesystem::remove_all(dir);
   return rate;
 }
 
-double video(const std::string& path, bool matroska, const std::string& preset, int width, int height,
+// A video in the format of `path`'s extension with `codec` at its defaults but for `preset`
+// (empty: the codec's own).
+double video(const std::string& path, const Capturecodec& codec, const std::string& preset, int width, int height,
              double* megabits) {
   Videojob job;
   job.path = job.name = path;
-  job.matroska = matroska;
+  job.format = capture_formatof(path);
+  job.codec = &codec;
+  job.sound = capture_sound(codec.lossless ? job.format->mastersound : capture_firstword(job.format->sounds));
+  job.pixfmt = capture_firstword(codec.pixfmts);
+  job.quality = codec.crfdefault;
   job.width = width;
   job.height = height;
   job.fps = FPS;
-  job.preset = preset;
+  job.preset = preset.empty() ? codec.presetdefault : preset;
   job.startseconds = capture_seconds(start());
   job.frames = frames;
   std::string error;
@@ -106,7 +112,7 @@ double video(const std::string& path, bool matroska, const std::string& preset, 
   {
     Quiet quiet;
     if (!capture_videoopen(job, &error)) capture_fail(error);
-    capture_range(start(), FPS, frames, true, "");
+    capture_range(start(), FPS, 0, frames, true, "");
   }
   const double rate = frames / since(t);
   capture_videofree();
@@ -140,15 +146,24 @@ void measure(int width, int height) {
   passes.push_back({"rendering alone", [](double*) { return renderalone(); }});
   passes.push_back({"rendering and read-back", [](double*) { return readback(); }});
   passes.push_back({"PNG sequence", [&](double*) { return sequence(temp + "-frames"); }});
-  // Matroska (the track copied) for every preset; MP4 (the track encoded to AAC) for the default.
+  // Matroska (the track copied) with H.264 for every preset; MP4 (the track encoded to AAC) for
+  // the default; then every other codec of the format table in Matroska at its own defaults.
+  const Capturecodec& h264 = *capture_codec("h264");
   for (const char* preset : {"ultrafast", "superfast", "veryfast", "faster"}) {
-    passes.push_back({std::string("Matroska, ") + preset, [=, &temp](double* megabits) {
-                        return video(temp + ".mkv", true, preset, width, height, megabits);
+    passes.push_back({std::string("Matroska, ") + preset, [=, &temp, &h264](double* megabits) {
+                        return video(temp + ".mkv", h264, preset, width, height, megabits);
                       }});
   }
-  passes.push_back({std::string("MP4, ") + CAPTURE_DEFAULTPRESET, [=, &temp](double* megabits) {
-                      return video(temp + ".mp4", false, CAPTURE_DEFAULTPRESET, width, height, megabits);
+  passes.push_back({std::string("MP4, ") + CAPTURE_DEFAULTPRESET, [=, &temp, &h264](double* megabits) {
+                      return video(temp + ".mp4", h264, CAPTURE_DEFAULTPRESET, width, height, megabits);
                     }});
+  for (int i = 0; i < CAPTURE_CODECCOUNT; i++) {
+    const Capturecodec& codec = CAPTURE_CODECS[i];
+    if (&codec == &h264 || width < codec.minsize || height < codec.minsize) continue;
+    passes.push_back({std::string("Matroska, ") + codec.title, [=, &temp, &codec](double* megabits) {
+                        return video(temp + ".mkv", codec, "", width, height, megabits);
+                      }});
+  }
   for (int round = 0; round < rounds; round++) {
     for (Pass& pass : passes) {
       double megabits = 0;

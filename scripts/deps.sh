@@ -2,7 +2,9 @@
 # Installs the Debian packages that building, running and testing Ondrisk need, when any is
 # missing. Needs root (or sudo) only when something has to be installed.
 #
-# Usage: deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
+# Usage: deps.sh [fuzz|slurm]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh;
+#                               slurm: also Slurm and munge, for the tests labelled slurm; on a
+#                               machine with systemd their services start, so only on request)
 set -euo pipefail
 
 packages=(
@@ -16,11 +18,15 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
   apitrace
+  parallel openssh-server openssh-client rsync
 )
 # The sanitized run (scripts/sanitize.sh) builds with GCC: its ASan and UBSan runtimes.
 packages+=(libasan8 libubsan1)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = slurm ]; then
+  packages+=(slurmctld slurmd slurm-client munge)
 fi
 
 missing=()

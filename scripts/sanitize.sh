@@ -26,8 +26,8 @@ export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:det
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
 cd build-asan
 # The tests labelled full (the whole demo through the capture tool) would take hours here; those
-# labelled pictures only write pictures for people.
+# labelled pictures only write pictures for people, and those labelled slurm start a Slurm cluster.
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(-LE '^(full|pictures)$')
+[ ${#args[@]} -eq 0 ] && args=(-LE '^(full|pictures|slurm)$')
 ctest --output-on-failure -j2 "${args[@]}"
 echo "sanitized test suite finished in $(( $(date +%s) - start )) s"

@@ -37,7 +37,18 @@ TEST(CaptureOptions, DefaultsMakeAWholeDemoVideo) {
   EXPECT_EQ(o.fps, 60);
   EXPECT_FALSE(o.from.given);
   EXPECT_FALSE(o.to.given);
-  EXPECT_FALSE(o.matroska);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_STREQ(o.format->muxer, "mp4");
+  ASSERT_NE(o.codec, nullptr);
+  EXPECT_STREQ(o.codec->encoder, "libx264");
+  EXPECT_EQ(o.pixfmt, "yuv420p");
+  ASSERT_NE(o.sound, nullptr);
+  EXPECT_STREQ(o.sound->encoder, "aac");
+  EXPECT_EQ(o.qp, -1);
+  EXPECT_EQ(o.supersample, 1);
+  EXPECT_EQ(o.motionblur, 1);
+  EXPECT_EQ(o.shutter, 180);
+  EXPECT_EQ(o.parts, 0);
   EXPECT_EQ(o.quality, 18);
   EXPECT_EQ(o.preset, CAPTURE_DEFAULTPRESET);
   EXPECT_TRUE(o.datafile.empty());
@@ -59,7 +70,9 @@ TEST(CaptureOptions, EveryOptionSetsItsValue) {
   EXPECT_DOUBLE_EQ(o.from.value, 4.5);
   EXPECT_TRUE(o.to.seconds);
   EXPECT_DOUBLE_EQ(o.to.value, 41.5);
-  EXPECT_TRUE(o.matroska);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_STREQ(o.format->muxer, "matroska");
+  EXPECT_STREQ(o.sound->name, "vorbis") << "Matroska takes the track's own packets";
   EXPECT_EQ(o.framesdir, "dir");
   EXPECT_EQ(o.quality, 30);
   EXPECT_EQ(o.preset, "ultrafast");
@@ -118,7 +131,7 @@ TEST(CaptureOptions, RefusalsSayWhatIsWrongInOneLine) {
       {{"--from", "-1", "-o", "v.mp4"}, "0 or more"},
       {{"--to", "ten", "-o", "v.mp4"}, "0 or more"},
       {{"--at", "nan", "-o", "f.png"}, "0 or more"},
-      {{"--quality", "52", "-o", "v.mp4"}, "0 (lossless) to 51"},
+      {{"--quality", "52", "-o", "v.mp4"}, "0 to 51"},
       {{"--preset", "bogus", "-o", "v.mp4"}, "ultrafast"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-x"}, "unknown option '-x'"},
@@ -153,6 +166,124 @@ TEST(CaptureOptions, HelpListsEveryOptionWithItsDefault) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_NE(help.find(std::string("default ") + CAPTURE_DEFAULTPRESET), std::string::npos);
+}
+
+TEST(CaptureOptions, CodecsGoWithTheirContainersAndSettings) {
+  struct Good {
+    std::vector<std::string> args;
+    const char* codec;
+    const char* pixfmt;
+    const char* sound;
+    int quality, qp;
+    const char* preset;
+  } goods[] = {
+      {{"-o", "v.mkv"}, "h264", "yuv420p", "vorbis", 18, -1, "veryfast"},
+      {{"-o", "v.mp4", "--codec", "h265"}, "h265", "yuv420p", "aac", 22, -1, "veryfast"},
+      {{"-o", "v.mkv", "--codec", "h265", "--pix-fmt", "yuv444p10le", "--qp", "30"}, "h265", "yuv444p10le", "vorbis",
+       22, 30, "veryfast"},
+      {{"-o", "v.mp4", "--codec", "av1", "--crf", "40", "--preset", "6"}, "av1", "yuv420p", "aac", 40, -1, "6"},
+      {{"-o", "v.mkv", "--codec", "av1", "--pix-fmt", "yuv420p10le", "--audio", "flac"}, "av1", "yuv420p10le", "flac",
+       32, -1, "10"},
+      {{"-o", "v.mkv", "--codec", "ffv1"}, "ffv1", "bgr0", "flac", 0, -1, ""},
+      {{"-o", "v.mkv", "--codec", "ffv1", "--pix-fmt", "yuv444p", "--audio", "vorbis"}, "ffv1", "yuv444p", "vorbis", 0,
+       -1, ""},
+      {{"-o", "v.mkv", "--audio", "aac", "--quality", "0"}, "h264", "yuv420p", "aac", 0, -1, "veryfast"},
+      {{"-o", "v.mp4", "--pix-fmt", "yuv420p10le", "--preset", "slow"}, "h264", "yuv420p10le", "aac", 18, -1, "slow"},
+      {{"-o", "v.mp4", "--codec", "av1", "--audio", "opus"}, "av1", "yuv420p", "opus", 32, -1, "10"},
+  };
+  for (const Good& g : goods) {
+    std::string line;
+    for (const std::string& a : g.args) line += a + " ";
+    Parsed p = parse(g.args);
+    ASSERT_TRUE(p.ok) << line << "-> " << p.error;
+    EXPECT_STREQ(p.options.codec->name, g.codec) << line;
+    EXPECT_EQ(p.options.pixfmt, g.pixfmt) << line;
+    EXPECT_STREQ(p.options.sound->name, g.sound) << line;
+    EXPECT_EQ(p.options.quality, g.quality) << line;
+    EXPECT_EQ(p.options.qp, g.qp) << line;
+    EXPECT_EQ(p.options.preset, g.preset) << line;
+  }
+}
+
+TEST(CaptureOptions, NewOptionsSetTheirValues) {
+  Parsed p = parse({"--supersample", "3", "--motion-blur", "8", "--shutter", "270", "--part", "2/5", "-o", "v.mkv"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.supersample, 3);
+  EXPECT_EQ(p.options.motionblur, 8);
+  EXPECT_EQ(p.options.shutter, 270);
+  EXPECT_EQ(p.options.part, 2);
+  EXPECT_EQ(p.options.parts, 5);
+  Parsed j = parse({"--join", "a.mkv", "b.mkv", "-o", "w.mkv"});
+  ASSERT_TRUE(j.ok) << j.error;
+  EXPECT_EQ(j.options.kind, CAPTURE_JOIN);
+  EXPECT_EQ(j.options.join, (std::vector<std::string>{"a.mkv", "b.mkv"}));
+  EXPECT_EQ(j.options.sound, nullptr) << "chosen once the parts' codec is known";
+  Parsed blurredstill = parse({"--at", "5", "--motion-blur", "4", "-o", "f.png"});
+  EXPECT_TRUE(blurredstill.ok) << blurredstill.error;
+}
+
+TEST(CaptureOptions, CombinationsThatDoNotGoTogetherAreRefusedInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--codec", "ffv1", "-o", "v.mp4"}, "FFV1 (lossless) does not go in MP4 (.mp4), which takes h264, h265 and av1"},
+      {{"--size", "96x54", "--codec", "av1", "-o", "v.mkv"}, "AV1 (SVT-AV1) needs at least 64 pixels each way"},
+      {{"--codec", "vp9", "-o", "v.mkv"}, "--codec vp9: the codecs are h264, h265, av1 and ffv1"},
+      {{"--pix-fmt", "yuv444p", "--codec", "av1", "-o", "v.mkv"}, "AV1 (SVT-AV1) takes yuv420p or yuv420p10le"},
+      {{"--pix-fmt", "bgr0", "-o", "v.mkv"}, "H.264 (libx264) takes yuv420p"},
+      {{"--pix-fmt", "rgb24", "--codec", "ffv1", "-o", "v.mkv"}, "FFV1 (lossless) takes bgr0 or yuv444p"},
+      {{"--crf", "52", "-o", "v.mp4"}, "--crf 52: the constant quality of H.264 (libx264) is 0 to 51"},
+      {{"--crf", "0", "--codec", "av1", "-o", "v.mp4"}, "AV1 (SVT-AV1) is 1 to 63"},
+      {{"--crf", "10", "--codec", "ffv1", "-o", "v.mkv"}, "keeps every pixel"},
+      {{"--qp", "0", "--codec", "ffv1", "-o", "v.mkv"}, "keeps every pixel"},
+      {{"--qp", "64", "--codec", "av1", "-o", "v.mkv"}, "the quantiser of AV1 (SVT-AV1) is 1 to 63"},
+      {{"--crf", "20", "--qp", "20", "-o", "v.mkv"}, "give one"},
+      {{"--preset", "medium", "--codec", "av1", "-o", "v.mkv"}, "the presets of AV1 (SVT-AV1) are 0, 1"},
+      {{"--preset", "14", "--codec", "av1", "-o", "v.mkv"}, "the presets of AV1"},
+      {{"--preset", "fast", "--codec", "ffv1", "-o", "v.mkv"}, "has no presets"},
+      {{"--audio", "vorbis", "-o", "v.mp4"}, "the soundtrack in MP4 (.mp4) is aac or opus"},
+      {{"--audio", "mp3", "-o", "v.mkv"}, "the soundtrack in Matroska (.mkv) is vorbis, flac, aac or opus"},
+      {{"--codec", "h265", "--frames", "d"}, "--codec is a setting of a video"},
+      {{"--crf", "20", "--at", "5", "-o", "f.png"}, "--crf is a setting of a video"},
+      {{"--supersample", "5", "-o", "v.mkv"}, "1 to 4 times"},
+      {{"--supersample", "0", "-o", "v.mkv"}, "1 to 4 times"},
+      {{"--motion-blur", "0", "-o", "v.mkv"}, "1 to 64"},
+      {{"--shutter", "361", "-o", "v.mkv"}, "1 to 360 degrees"},
+      {{"--supersample", "2", "--storyboard", "s.png"}, "not the storyboard"},
+      {{"--part", "3/2", "-o", "v.mkv"}, "K/N, 1 <= K <= N"},
+      {{"--part", "0/2", "-o", "v.mkv"}, "K/N"},
+      {{"--part", "2", "-o", "v.mkv"}, "K/N"},
+      {{"--part", "1/2", "--frames", "d"}, "--part makes one part of a video"},
+      {{"--part", "1/2", "--at", "3", "-o", "f.png"}, "--part makes one part of a video"},
+      {{"--join", "-o", "w.mkv"}, "needs the parts"},
+      {{"--join", "a.mkv", "-o", "w.avi"}, "--join writes a video"},
+      {{"--join", "a.mkv"}, "--join writes a video"},
+      {{"--join", "a.mkv", "--codec", "h265", "-o", "w.mkv"}, "takes its range, size and codec from the parts"},
+      {{"--join", "a.mkv", "--from", "3", "-o", "w.mkv"}, "takes its range"},
+      {{"--join", "a.mkv", "--fps", "30", "-o", "w.mkv"}, "takes its range"},
+      {{"--join", "a.mkv", "--supersample", "2", "-o", "w.mkv"}, "takes its range"},
+      {{"--join", "a.mkv", "--audio", "vorbis", "-o", "w.mp4"}, "the soundtrack in MP4"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_FALSE(p.ok) << line;
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << line << "-> " << p.error;
+    EXPECT_EQ(p.error.find('\n'), std::string::npos) << line << "-> " << p.error;
+  }
+}
+
+TEST(CaptureOptions, HelpStatesEveryFormatCodecAndSoundtrackOfTheTable) {
+  const std::string help = capture_usage();
+  for (int i = 0; i < CAPTURE_FORMATCOUNT; i++) EXPECT_NE(help.find(CAPTURE_FORMATS[i].title), std::string::npos);
+  for (int i = 0; i < CAPTURE_CODECCOUNT; i++) EXPECT_NE(help.find(CAPTURE_CODECS[i].title), std::string::npos);
+  for (int i = 0; i < CAPTURE_SOUNDCOUNT; i++) EXPECT_NE(help.find(CAPTURE_SOUNDS[i].title), std::string::npos);
+  for (const char* text : {"--codec NAME", "--pix-fmt NAME", "--crf N", "--qp N", "--audio NAME", "--supersample N",
+                           "box filter", "sRGB", "--motion-blur K", "--shutter DEGREES", "default 180",
+                           "9 at 60 fps", "--part K/N", "--join PART", "time left"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 # tests/tools: the capture tool. Its library is linked into the unit tests; the end-to-end cases
 # run the built program from the build folder, where the package lies.
-foreach(t test_tools_capture_options test_tools_capture_clock test_tools_capture_run)
+foreach(t test_tools_capture_options test_tools_capture_clock test_tools_capture_run test_tools_capture_video
+    test_tools_capture_blend)
   target_link_libraries(${t} PRIVATE ondrisk_capture)
 endforeach()
-add_dependencies(test_tools_capture_run ondrisk-capture)
-target_compile_definitions(test_tools_capture_run PRIVATE
-  ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
+foreach(t test_tools_capture_run test_tools_capture_video test_tools_capture_blend)
+  add_dependencies(${t} ondrisk-capture)
+  target_compile_definitions(${t} PRIVATE ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
+endforeach()
 
 # The whole demo at 30 fps through the capture tool: many minutes on 2 cores, so it has a label
 # of its own that the default run (scripts/test.sh) leaves out; `scripts/test.sh -L full` runs it.
@@ -13,3 +15,19 @@ add_test(NAME capture_full_run
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_run.sh $<TARGET_FILE:ondrisk-capture>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
+
+# scripts/farm.sh: the parts of a short range through GNU parallel and joined, with two local
+# workers and over ssh to the loopback (an sshd of the test's own); 77 is a skip.
+foreach(mode local ssh)
+  add_test(NAME capture_farm_${mode}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_test.sh ${mode} $<TARGET_FILE:ondrisk-capture>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(capture_farm_${mode} PROPERTIES LABELS farm SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
+
+# scripts/farm-slurm.sh on a one-node Slurm that the test starts as root (munged, slurmctld and
+# slurmd of its own): under a label of its own that the default run leaves out (-L slurm).
+add_test(NAME capture_farm_slurm
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_slurm_test.sh $<TARGET_FILE:ondrisk-capture>
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(capture_farm_slurm PROPERTIES LABELS slurm SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -8,12 +8,14 @@
 // above it run unchanged and a frame is exactly the demo's frame at that clock reading.
 //
 // Files, in the order a run uses them:
+//   formats.cpp   the table of containers, video codecs and soundtracks
 //   options.cpp   the command line
 //   track.cpp     the soundtrack from the package, read through libavformat
 //   timing.cpp    the frame clock and the timeline's bands
 //   session.cpp   start-up, frames (with the band-start frames before them) and their read-back
 //   pictures.cpp  PNG files and the storyboard sheet
-//   video.cpp     H.264 with the soundtrack, on the output thread
+//   video.cpp     the video with the soundtrack, on the output thread; the join of parts
+//   blend.cpp     supersampled frames filtered down, motion-blur sub-frames averaged
 //   output.cpp    the output thread, partial files and how a failed run cleans up
 //   run.cpp       the three kinds of run: a still, a storyboard, a range
 //   progress.cpp  the progress line on the terminal
@@ -41,11 +43,74 @@ enum Capturekind {
   CAPTURE_STILL,       // --at T -o FILE.png
   CAPTURE_RANGE,       // -o FILE.mp4|.mkv and/or --frames DIR, over --from .. --to
   CAPTURE_STORYBOARD,  // --storyboard FILE.png
+  CAPTURE_JOIN,        // --join PART... -o FILE.mkv|.mp4
 };
+
+// ---- formats (formats.cpp) ---------------------------------------------------------------------
+
+// A video codec as the tool offers it. Its pixel formats list the default first; constant
+// quality (crf) and constant quantiser (qp) have the encoder's own ranges; a lossless codec
+// takes neither.
+struct Capturecodec {
+  const char* name;       // --codec
+  const char* encoder;    // libavcodec's encoder
+  const char* title;      // in messages and --help
+  const char* codecname;  // the stream's codec as ffprobe names it
+  const char* pixfmts;    // the --pix-fmt choices, space-separated, the default first
+  int crfmin, crfmax, crfdefault;  // crfmax 0: no constant quality
+  int qpmin, qpmax;                // qpmax 0: no constant quantiser
+  const char* presets;    // the --preset choices, space-separated, or "" for none
+  const char* presetdefault;
+  bool lossless;
+  int minsize;  // pixels each way the encoder needs at least
+};
+
+// How the soundtrack goes into a file: the track's own Vorbis packets copied, or the track
+// decoded and encoded again. `preroll` is how many packets before the range the stream needs:
+// a Vorbis decoder gives nothing for the first packet it is handed, and a decoder feeding an
+// encoder needs the overlap of the packet before the range's first.
+struct Capturesound {
+  const char* name;     // --audio
+  const char* encoder;  // libavcodec's encoder; null: copied
+  const char* title;    // in messages and --help
+  const char* codecname;
+  int64_t bitrate;      // 0: the encoder's own (lossless)
+  int preroll;
+};
+
+// A container, chosen by the output's extension: the codecs it holds (the default first), the
+// soundtracks it takes (the default for lossy video first; `mastersound` goes with a lossless
+// codec), its muxer and the muxer's options.
+struct Captureformat {
+  const char* extension;  // with the dot, lower case
+  const char* muxer;      // libavformat's muxer
+  const char* title;
+  const char* codecs;     // space-separated codec names, the default first
+  const char* sounds;     // space-separated soundtrack names, the default first
+  const char* mastersound;
+  const char* muxeroptions;  // key=value for the muxer, or ""
+};
+
+extern const Capturecodec CAPTURE_CODECS[];
+extern const int CAPTURE_CODECCOUNT;
+extern const Capturesound CAPTURE_SOUNDS[];
+extern const int CAPTURE_SOUNDCOUNT;
+extern const Captureformat CAPTURE_FORMATS[];
+extern const int CAPTURE_FORMATCOUNT;
+
+const Captureformat* capture_formatof(const std::string& path);  // by extension; null if none
+const Capturecodec* capture_codec(const std::string& name);      // null if none
+const Capturesound* capture_sound(const std::string& name);      // null if none
+bool capture_listed(const char* list, const std::string& word);  // a word of a space-separated list
+std::string capture_firstword(const char* list);
+std::string capture_commalist(const char* list, const char* last);  // "a, b or c"
 
 constexpr int CAPTURE_MINSIZE = 16;    // pixels, each way
 constexpr int CAPTURE_MAXSIZE = 8192;  // pixels, each way: the render targets round up to 8192
 constexpr int CAPTURE_MAXFPS = 240;
+constexpr int CAPTURE_MAXSUPERSAMPLE = 4;
+constexpr int CAPTURE_MAXMOTIONBLUR = 64;
+constexpr int CAPTURE_MAXPARTS = 10000;
 
 struct Captureoptions {
   Capturekind kind = CAPTURE_RANGE;
@@ -55,11 +120,20 @@ struct Captureoptions {
   int fps = 60;
   Capturetime from, to, at;
   std::string output;      // -o
-  bool matroska = false;   // -o names a .mkv (else .mp4) for a range
+  const Captureformat* format = nullptr;  // the container -o names, for a range or a join
+  const Capturecodec* codec = nullptr;    // --codec, by default the container's first
+  const Capturesound* sound = nullptr;    // --audio, by default the container's
+  std::string pixfmt;      // --pix-fmt, by default the codec's first
+  int quality = 18;        // constant quality (--crf or --quality; lower is better), when crf
+  int qp = -1;             // --qp: a constant quantiser in place of constant quality
   std::string framesdir;   // --frames
   std::string storyboard;  // --storyboard
-  int quality = 18;        // the H.264 encoder's constant quality (CRF, 0..51; lower is better)
-  std::string preset;      // the H.264 encoder's speed preset
+  std::string preset;      // the encoder's speed preset
+  int supersample = 1;     // --supersample: rendered at this many times the size, filtered down
+  int motionblur = 1;      // --motion-blur: sub-frames per frame
+  int shutter = 180;       // --shutter: the open part of the frame interval, in degrees
+  int part = 0, parts = 0; // --part K/N (0/0: the whole range)
+  std::vector<std::string> join;  // --join PART...: the parts to join into -o
   std::string datafile;    // --data: the package to read in place of ./datafile.dat
   bool help = false;
 };
@@ -141,6 +215,21 @@ void capture_discardframe(int32_t ms);
 int capture_width();
 int capture_height();
 
+// ---- frames made of several (blend.cpp) -------------------------------------------------------
+
+// Filters RGBA rows of width x height down by n each way with a box over each n x n block.
+void capture_boxdown(const uint8_t* rgba, int width, int height, int n, uint8_t* out);
+// The milliseconds of frame n's sub-frames: `count` spread evenly over the open `shutter`
+// (degrees of the frame interval) from the frame's instant on, in the clock's whole
+// milliseconds, each once. The first is the frame's own millisecond.
+std::vector<int32_t> capture_subframes(const Capturetime& start, int64_t n, int fps, int count, int shutter);
+// Motion blur: `count` sub-frames per frame (1: the frame alone).
+void capture_blursetup(int count, int shutter);
+// Draws frame n of a range from `start`, the mean of its sub-frames, handed to `sink` in order as
+// capture_frame does (the sink must stay valid until capture_blurfinish).
+void capture_blurframe(const Capturetime& start, int64_t n, int fps, const Framesink& sink);
+void capture_blurfinish(const Framesink& sink);
+
 // ---- pictures (pictures.cpp) --------------------------------------------------------------------
 
 // Writes RGBA rows bottom first as an RGB PNG (top row first in the file). `fast` trades size
@@ -170,20 +259,44 @@ std::vector<int32_t> capture_sheettimes(int32_t fromms, int32_t toms);
 struct Videojob {
   std::string path;  // where the file is written (the partial name)
   std::string name;  // the output's own name, for messages
-  bool matroska = false;  // Matroska with the Vorbis packets copied; else MP4 with AAC
-  int width = 0, height = 0, fps = 60, quality = 18;
+  const Captureformat* format = nullptr;
+  const Capturecodec* codec = nullptr;  // null: the video is copied (a join)
+  const Capturesound* sound = nullptr;  // null: no soundtrack (a part)
+  std::string pixfmt;
+  int width = 0, height = 0, fps = 60, quality = 18, qp = -1;
   std::string preset;
-  double startseconds = 0;  // the track time of the first frame
-  int64_t frames = 0;
+  double startseconds = 0;  // the track time of the first frame of the range
+  int64_t frames = 0;       // the frames of the range
+  // A part: frames [first, first + frames) of a range of `rangeframes`, written without the
+  // soundtrack and labelled so that --join can check how the parts fit.
+  int part = 0, parts = 0;
+  int64_t first = 0, rangeframes = 0;
+  const struct AVCodecParameters* copied = nullptr;  // a join: the parts' video stream
 };
 
 // Opens the encoder and the file and writes its header. False with a reason.
 bool capture_videoopen(const Videojob& job, std::string* error);
 // Encodes the next frame (RGBA rows bottom first) with the soundtrack up to its time.
 bool capture_videoframe(const uint8_t* rgba, std::string* error);
+// A join: writes an encoded packet of frame time `frame` (its pts and dts in frames from the
+// range's start), with the soundtrack up to the end of that frame.
+bool capture_videopacket(struct AVPacket* packet, std::string* error);
 // The last frames and the rest of the soundtrack, then the file's index. False with a reason.
 bool capture_videoclose(std::string* error);
 void capture_videofree();  // releases everything, whether closed or not
+
+// The label a part carries (the file's comment), and its reading.
+struct Capturepart {
+  int part = 0, parts = 0;
+  int64_t first = 0, frames = 0, rangeframes = 0;
+  int fps = 0;
+  double startseconds = 0;
+};
+std::string capture_partlabel(const Capturepart& part);
+bool capture_readpartlabel(const std::string& text, Capturepart* part);
+
+// Joins the parts into `output` (the options of a join). Fails through capture_fail.
+void capture_join(const Captureoptions& options);
 
 // ---- outputs (output.cpp) -----------------------------------------------------------------------
 
@@ -210,14 +323,15 @@ bool capture_outputend(std::string* error);  // waits until every frame is writt
 extern volatile std::sig_atomic_t captureinterrupted;  // set by SIGINT and SIGTERM
 void capture_checkinterrupt();  // an interrupted run fails here
 void capture_precalcstep(int done, int total);  // the progress line of the precalc
-// One picture of the instant `at`, written to `path`.
-void capture_still(const Capturetime& at, const std::string& path);
+// One picture of the instant `at`, written to `path` (motion-blurred over a frame of `fps`).
+void capture_still(const Capturetime& at, int fps, const std::string& path);
 // The storyboard sheet of the range from `from` to `to` (either not given: the demo's start or
 // end), written to `path`.
 void capture_storyboard(const Capturetime& from, const Capturetime& to, const std::string& path);
-// Frames 0 .. frames - 1 from `start`, to the open video and/or a PNG sequence in `framesdir`;
-// the video is closed (not renamed) at the end.
-void capture_range(const Capturetime& start, int fps, int64_t frames, bool video, const std::string& framesdir);
+// Frames first .. first + frames - 1 of the range from `start`, to the open video and/or a PNG
+// sequence in `framesdir`; the video is closed (not renamed) at the end.
+void capture_range(const Capturetime& start, int fps, int64_t first, int64_t frames, bool video,
+                   const std::string& framesdir);
 
 // ---- progress (progress.cpp) -------------------------------------------------------------------------
 

@@ -98,6 +98,16 @@ int main(int argc, char** argv) {
   }
   if (!capture_trackopen(&error)) capture_fail(error);
 
+  if (o.kind == CAPTURE_JOIN) {
+    const std::string partial = capture_partialname(o.output);
+    capture_ownfile(partial);
+    capture_join(o);
+    commit(partial, o.output);
+    capture_keepfiles();
+    std::fprintf(stderr, "ondrisk-capture: wrote %s\n", o.output.c_str());
+    return 0;
+  }
+
   // The times, against the track.
   const double length = capture_tracklength();
   const double end = length + 0.0005;  // the track's length is known to the millisecond
@@ -116,6 +126,16 @@ int main(int argc, char** argv) {
              timename("--to", o.to) + ": the range is empty (--to must come after --from)");
     if (o.kind == CAPTURE_RANGE) frames = int64_t(std::ceil((to - from) * o.fps - 1e-6));
   }
+  // A part: its share of the range's frames, split on frame boundaries.
+  const int64_t rangeframes = frames;
+  int64_t first = 0;
+  if (o.parts) {
+    first = rangeframes * (o.part - 1) / o.parts;
+    frames = rangeframes * o.part / o.parts - first;
+    if (frames == 0)
+      refuse("--part " + std::to_string(o.part) + "/" + std::to_string(o.parts) + ": the range has only " +
+             std::to_string(rangeframes) + " frames, too few for " + std::to_string(o.parts) + " parts");
+  }
 
   // The outputs, before the precalc.
   std::string partial;
@@ -127,30 +147,48 @@ int main(int argc, char** argv) {
     Videojob job;
     job.path = partial;
     job.name = o.output;
-    job.matroska = o.matroska;
+    job.format = o.format;
+    job.codec = o.codec;
+    job.sound = o.parts ? nullptr : o.sound;
+    job.pixfmt = o.pixfmt;
     job.width = o.width;
     job.height = o.height;
     job.fps = o.fps;
     job.quality = o.quality;
+    job.qp = o.qp;
     job.preset = o.preset;
     job.startseconds = from;
     job.frames = frames;
+    job.part = o.part;
+    job.parts = o.parts;
+    job.first = first;
+    job.rangeframes = rangeframes;
     if (!capture_videoopen(job, &error)) capture_fail(error);
   }
   if (o.kind == CAPTURE_RANGE && !o.framesdir.empty()) openfolder(o.framesdir);
 
   if (o.kind == CAPTURE_RANGE) {
-    std::fprintf(stderr, "ondrisk-capture: %d x %d at %d fps, %s to %s: %lld frames\n", o.width, o.height,
-                 o.fps, describe(from).c_str(), describe(to).c_str(), (long long)frames);
+    const std::string codec = o.codec ? std::string(", ") + o.codec->title + " " + o.pixfmt : std::string();
+    const std::string extra = (o.supersample > 1 ? ", supersampled " + std::to_string(o.supersample) + "x" : "") +
+                              (o.motionblur > 1 ? ", " + std::to_string(o.motionblur) + " sub-frames over " +
+                                                      std::to_string(o.shutter) + " degrees"
+                                                : std::string());
+    if (o.parts)
+      std::fprintf(stderr, "ondrisk-capture: part %d/%d: frames %lld to %lld of %lld\n", o.part, o.parts,
+                   (long long)first, (long long)(first + frames - 1), (long long)rangeframes);
+    std::fprintf(stderr, "ondrisk-capture: %d x %d at %d fps%s%s, %s to %s: %lld frames\n", o.width, o.height, o.fps,
+                 codec.c_str(), extra.c_str(), describe(from).c_str(), describe(to).c_str(), (long long)rangeframes);
   }
   if (!capture_start(o, capture_precalcstep, &error)) capture_fail(error);
+  capture_blursetup(o.motionblur, o.shutter);
 
   Capturetime start = o.from;
   if (!start.given) start = {0, false, true};
   switch (o.kind) {
-    case CAPTURE_STILL: capture_still(o.at, partial); break;
+    case CAPTURE_STILL: capture_still(o.at, o.fps, partial); break;
     case CAPTURE_STORYBOARD: capture_storyboard(o.from, o.to, partial); break;
-    case CAPTURE_RANGE: capture_range(start, o.fps, frames, !o.output.empty(), o.framesdir); break;
+    case CAPTURE_RANGE: capture_range(start, o.fps, first, frames, !o.output.empty(), o.framesdir); break;
+    case CAPTURE_JOIN: break;
   }
   capture_checkinterrupt();
   capture_stop();

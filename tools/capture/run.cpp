@@ -38,14 +38,14 @@ void capture_precalcstep(int done, int total) {
   capture_checkinterrupt();
 }
 
-void capture_still(const Capturetime& at, const std::string& path) {
+void capture_still(const Capturetime& at, int fps, const std::string& path) {
   std::string error;
   bool written = false;
   const Framesink sink = [&](const uint8_t* rgba, int64_t, int32_t) {
     written = capture_writepng(path, rgba, capture_width(), capture_height(), false, &error);
   };
-  capture_frame(capture_timems(at), 0, sink);
-  capture_finish(sink);
+  capture_blurframe(at, 0, fps, sink);
+  capture_blurfinish(sink);
   if (!written) capture_fail(error);
 }
 
@@ -79,7 +79,8 @@ void capture_storyboard(const Capturetime& from, const Capturetime& to, const st
   if (!capture_sheetwrite(sheet, path, &error)) capture_fail(error);
 }
 
-void capture_range(const Capturetime& start, int fps, int64_t frames, bool video, const std::string& framesdir) {
+void capture_range(const Capturetime& start, int fps, int64_t first, int64_t frames, bool video,
+                   const std::string& framesdir) {
   const bool sequence = !framesdir.empty();
   capture_outputbegin(size_t(capture_width()) * capture_height() * 4,
                       [&](const uint8_t* rgba, int64_t index, std::string* error) {
@@ -93,11 +94,11 @@ void capture_range(const Capturetime& start, int fps, int64_t frames, bool video
   };
   capture_progressbegin("frame", frames, true);
   for (int64_t n = 0; n < frames && !stopped; n++) {
-    capture_frame(capture_framems(start, n, fps), n, sink);
+    capture_blurframe(start, first + n, fps, sink);
     capture_progress(n + 1);
     capture_checkinterrupt();
   }
-  capture_finish(sink);
+  capture_blurfinish(sink);
   std::string error;
   if (!capture_outputend(&error)) capture_fail(error);
   capture_progressend();

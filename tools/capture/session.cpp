@@ -10,9 +10,14 @@
 //
 // Read-back: the frame is copied into one of a few pixel buffer objects and mapped a few frames
 // later, so that the copy overlaps the drawing of the next frames.
+//
+// Supersampled, the display is N times the output size each way, so everything that follows the
+// display's size (the render targets, the letterbox, the screen pyramid) follows the render; the
+// frames are filtered down to the output size as they are handed over.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +64,28 @@ Read reads[READBACK_DEPTH];
 int readhead = 0;      // the slot the next read goes into
 int64_t readcount = 0; // reads started and not yet handed over
 std::vector<uint8_t> direct;  // the pixels when there are no buffer objects
+int supersample = 1;          // the render is this many times the output size each way
+std::vector<uint8_t> filtered;  // a supersampled frame filtered down
+
+// Hands a frame read back to the sink, at the output size.
+void deliver(const Framesink& sink, const uint8_t* pixels, int64_t index, int32_t ms) {
+  if (supersample == 1) return sink(pixels, index, ms);
+  filtered.resize(size_t(capture_width()) * size_t(capture_height()) * 4);
+  capture_boxdown(pixels, screenwidth, screenheight, supersample, filtered.data());
+  sink(filtered.data(), index, ms);
+}
+
+// This GL's largest render target and viewport, from a small surface made to ask.
+bool largestrender(GLint* texture, GLint* viewport) {
+  platform::Glsurface* probe = platform::glsurface_open(CAPTURE_MINSIZE, CAPTURE_MINSIZE, 0);
+  if (!probe) return false;
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, texture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  *viewport = std::min(dims[0], dims[1]);
+  platform::glsurface_close(probe);
+  return true;
+}
 
 size_t framebytes() { return size_t(screenwidth) * size_t(screenheight) * 4; }
 
@@ -87,7 +114,7 @@ void handover(const Framesink& sink) {
   gl.bind(GL_PIXEL_PACK_BUFFER, r.buffer);
   const uint8_t* pixels = static_cast<const uint8_t*>(gl.map(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
   if (!pixels) capture_fail("cannot read frame " + std::to_string(r.index) + " back from GL");
-  sink(pixels, r.index, r.ms);
+  deliver(sink, pixels, r.index, r.ms);
   gl.unmap(GL_PIXEL_PACK_BUFFER);
   gl.bind(GL_PIXEL_PACK_BUFFER, 0);
   r.index = -1;
@@ -114,7 +141,7 @@ void drawframe(int32_t ms, int64_t index, const Framesink* sink) {
     } else {
       direct.resize(framebytes());
       glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, direct.data());
-      (*sink)(direct.data(), index, ms);
+      deliver(*sink, direct.data(), index, ms);
     }
   }
   vaneSwap();
@@ -134,10 +161,27 @@ void warmup(int32_t ms) {
 bool capture_start(const Captureoptions& options, const std::function<void(int, int)>& step,
                    std::string* error) {
   const int samples = options.antialias ? 4 : 0;
-  surface = demo_openheadless(options.width, options.height, options.aspect, samples);
+  supersample = options.supersample;
+  const int renderwidth = options.width * supersample, renderheight = options.height * supersample;
+  const std::string rendered = supersample == 1 ? std::string()
+                               : "--supersample " + std::to_string(supersample) + " of " +
+                                     std::to_string(options.width) + " x " + std::to_string(options.height) +
+                                     " renders " + std::to_string(renderwidth) + " x " +
+                                     std::to_string(renderheight);
+  if (supersample > 1) {
+    // Asked before the render's own surface, which a driver may not make at all at such a size.
+    GLint texture = 0, viewport = 0;
+    if (largestrender(&texture, &viewport) && (renderwidth > std::min(texture, viewport) ||
+                                               renderheight > std::min(texture, viewport))) {
+      const std::string most = std::to_string(std::min(texture, viewport));
+      *error = rendered + ": larger than this GL's largest render target and viewport, " + most + " x " + most;
+      return false;
+    }
+  }
+  surface = demo_openheadless(renderwidth, renderheight, options.aspect, samples);
   if (!surface) {
-    *error = "cannot open an offscreen GL context of " + std::to_string(options.width) + " x " +
-             std::to_string(options.height) + (samples ? " with 4 samples" : "") +
+    *error = (rendered.empty() ? std::string() : rendered + ": ") + "cannot open an offscreen GL context of " +
+             std::to_string(renderwidth) + " x " + std::to_string(renderheight) + (samples ? " with 4 samples" : "") +
              " (SDL's offscreen video driver on Mesa)";
     return false;
   }
@@ -149,7 +193,8 @@ bool capture_start(const Captureoptions& options, const std::function<void(int, 
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxviewport);
   if (targetwidth <= 0 || targetheight <= 0 || targetwidth > maxtexture || targetheight > maxtexture ||
       screenwidth > maxviewport[0] || screenheight > maxviewport[1]) {
-    *error = "--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+    *error = (rendered.empty() ? "--size " + std::to_string(options.width) + "x" + std::to_string(options.height)
+                               : rendered) +
              ": its render targets (" + std::to_string(targetwidth) + " x " + std::to_string(targetheight) +
              ") are larger than this GL allows (" + std::to_string(maxtexture) + ")";
     return false;
@@ -197,5 +242,5 @@ void capture_discardframe(int32_t ms) {
   drawframe(ms, -1, nullptr);
 }
 
-int capture_width() { return screenwidth; }
-int capture_height() { return screenheight; }
+int capture_width() { return screenwidth / supersample; }
+int capture_height() { return screenheight / supersample; }

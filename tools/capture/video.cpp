@@ -1,12 +1,14 @@
-// Video: frames encoded to H.264 (libx264, yuv420p, BT.709) with the soundtrack cut to the
-// captured range, through the ffmpeg libraries. In Matroska the track's Vorbis packets are copied
-// as they are; in MP4 the track is decoded and encoded to AAC. Runs on the output thread.
+// Video: frames encoded with a codec of the format table (H.264, H.265, AV1 in yuv, BT.709; FFV1
+// in RGB or yuv444p as rendered) with the soundtrack cut to the captured range, through the
+// ffmpeg libraries. The soundtrack is the track's Vorbis packets copied as they are, or the track
+// decoded and encoded again (FLAC, AAC). Runs on the output thread. A join writes the parts'
+// packets as they are in place of encoding, with the soundtrack of the whole range.
 //
 // Time: frame n lies at n / fps in the file and shows the track at start + n / fps; the audio at
 // file time x is the track at start + x. The copied packets keep their own boundaries: a Vorbis
 // decoder gives no samples for the first packet it is handed, so the stream begins with one
 // packet more, at a negative time, and what is heard begins at the packet boundary nearest the
-// range's start; the last packet's samples past the end are marked to be discarded. The AAC
+// range's start; the last packet's samples past the end are marked to be discarded. An encoded
 // stream is cut to the sample and padded with silence where the track ends before the range.
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,11 +17,15 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -27,8 +33,6 @@ extern "C" {
 #include "tools/capture/capture.h"
 
 namespace {
-
-constexpr int64_t AAC_BITRATE = 256000;
 
 struct Video {
   Videojob job;
@@ -53,18 +57,22 @@ struct Video {
   bool havepeeked = false;
   bool trackdone = false;       // the track has no more packets
 
-  // MP4: the decoded track and the AAC encoder.
+  // An encoded soundtrack: the decoded track and its encoder.
   AVCodecContext* decoder = nullptr;
-  AVCodecContext* aac = nullptr;
+  AVCodecContext* soundencoder = nullptr;
   AVFrame* decoded = nullptr;
   AVFrame* chunk = nullptr;
   SwrContext* converter = nullptr;
   AVAudioFifo* fifo = nullptr;
   int64_t decodednext = 0;   // the track sample the next decoded frame should start at
-  int64_t queued = 0;        // samples of the range put into the fifo (or padded)
-  int64_t encoded = 0;       // samples handed to the AAC encoder
+  int64_t queued = 0;        // track samples of the range put into the fifo (or padded)
+  int outrate = 0;           // the encoder's rate: the track's, or one the encoder has (Opus: 48 kHz)
+  int64_t encoded = 0;       // samples handed to the sound encoder
 };
 Video v;
+
+bool copying() { return !v.job.sound->encoder; }
+const char* soundtitle() { return v.job.sound->title; }
 
 std::string averror(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -112,7 +120,7 @@ AVPacket* peekpacket() {
     // Decoded, the range needs every packet with samples in it. Copied, a Vorbis decoder gives
     // nothing for the first packet it is handed, so the audible stream begins at the packet
     // boundary nearest the range's start: within half a packet (12 ms) of the first picture.
-    const int64_t reach = v.job.matroska ? p->duration / 2 : p->duration;
+    const int64_t reach = copying() ? p->duration / 2 : p->duration;
     if (p->pts + reach <= v.first) {
       v.held.push_back(av_packet_clone(p));
       if (int(v.held.size()) > v.preroll) {
@@ -149,7 +157,7 @@ void takepacket(AVPacket* out) {
   }
 }
 
-// ---- Matroska: the packets copied ----------------------------------------------------------------
+// ---- the packets copied --------------------------------------------------------------------------
 
 // Copies the packets whose samples start before `until` (a track sample).
 bool copyaudio(int64_t until, std::string* error) {
@@ -171,28 +179,48 @@ bool copyaudio(int64_t until, std::string* error) {
   return true;
 }
 
-// ---- MP4: the track decoded and encoded to AAC ------------------------------------------------------
+// ---- the track decoded and encoded again ----------------------------------------------------------
 
-bool drainaac(std::string* error) { return drain(v.aac, v.audio, "AAC", error); }
+bool drainsound(std::string* error) { return drain(v.soundencoder, v.audio, soundtitle(), error); }
 
 // Hands the fifo's samples to the encoder in frames of its size (the last one may be short).
 bool encodefifo(bool all, std::string* error) {
-  const int size = v.aac->frame_size;
+  const int size = v.soundencoder->frame_size;
   while (av_audio_fifo_size(v.fifo) >= size || (all && av_audio_fifo_size(v.fifo) > 0)) {
     const int n = std::min(size, av_audio_fifo_size(v.fifo));
     av_frame_unref(v.chunk);
     v.chunk->nb_samples = n;
-    v.chunk->format = v.aac->sample_fmt;
-    v.chunk->sample_rate = v.aac->sample_rate;
-    av_channel_layout_copy(&v.chunk->ch_layout, &v.aac->ch_layout);
+    v.chunk->format = v.soundencoder->sample_fmt;
+    v.chunk->sample_rate = v.soundencoder->sample_rate;
+    av_channel_layout_copy(&v.chunk->ch_layout, &v.soundencoder->ch_layout);
     if (failed(av_frame_get_buffer(v.chunk, 0), "out of memory", error)) return false;
     av_audio_fifo_read(v.fifo, reinterpret_cast<void**>(v.chunk->data), n);
     v.chunk->pts = v.encoded;
     v.encoded += n;
-    if (failed(avcodec_send_frame(v.aac, v.chunk), "the AAC encoder failed", error)) return false;
-    if (!drainaac(error)) return false;
+    if (failed(avcodec_send_frame(v.soundencoder, v.chunk), std::string("the encoder of ") + soundtitle() + " failed", error))
+      return false;
+    if (!drainsound(error)) return false;
   }
   return true;
+}
+
+// Converts `n` track samples (null: what the converter still holds) to the encoder's format and
+// rate, into the fifo.
+bool convert(const uint8_t* const* in, int n, std::string* error) {
+  const int most = swr_get_out_samples(v.converter, n);
+  if (most <= 0) return true;
+  uint8_t** out = nullptr;
+  if (av_samples_alloc_array_and_samples(&out, nullptr, v.soundencoder->ch_layout.nb_channels, most,
+                                         v.soundencoder->sample_fmt, 0) < 0) {
+    *error = "out of memory";
+    return false;
+  }
+  const int got = swr_convert(v.converter, out, most, const_cast<const uint8_t**>(in), in ? n : 0);
+  const bool done = got >= 0 && av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(out), got) >= 0;
+  av_freep(&out[0]);
+  av_freep(&out);
+  if (!done) *error = std::string("cannot convert the track's samples for ") + soundtitle();
+  return done;
 }
 
 // Puts the decoded frame's samples that lie in the range into the fifo, in the encoder's format.
@@ -212,29 +240,21 @@ bool queuedecoded(std::string* error) {
   } else {
     in.push_back(v.decoded->extended_data[0] + (from - start) * bytes * channels);
   }
-  uint8_t** out = nullptr;
-  if (av_samples_alloc_array_and_samples(&out, nullptr, v.aac->ch_layout.nb_channels, n, v.aac->sample_fmt, 0) < 0) {
-    *error = "out of memory";
-    return false;
-  }
-  const int got = swr_convert(v.converter, out, n, in.data(), n);
-  const bool done = got >= 0 && av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(out), got) >= 0;
-  av_freep(&out[0]);
-  av_freep(&out);
-  if (!done) {
-    *error = "cannot convert the track's samples for the AAC encoder";
-    return false;
-  }
-  v.queued += got;
+  if (!convert(in.data(), n, error)) return false;
+  v.queued += n;
   return true;
 }
 
 // Puts `count` samples of silence into the fifo: where the track ends before the range does.
 bool queuesilence(int64_t count, std::string* error) {
+  if (!convert(nullptr, 0, error)) return false;  // what the converter holds comes first
+  v.queued += count;
+  count = av_rescale(count, v.outrate, v.rate);
+  if (count <= 0) return true;
   AVFrame* silence = av_frame_alloc();
   silence->nb_samples = int(count);
-  silence->format = v.aac->sample_fmt;
-  av_channel_layout_copy(&silence->ch_layout, &v.aac->ch_layout);
+  silence->format = v.soundencoder->sample_fmt;
+  av_channel_layout_copy(&silence->ch_layout, &v.soundencoder->ch_layout);
   bool done = av_frame_get_buffer(silence, 0) >= 0;
   if (done) {
     av_samples_set_silence(silence->extended_data, 0, int(count), silence->ch_layout.nb_channels,
@@ -243,7 +263,6 @@ bool queuesilence(int64_t count, std::string* error) {
   }
   av_frame_free(&silence);
   if (!done) *error = "out of memory";
-  v.queued += count;
   return done;
 }
 
@@ -272,12 +291,14 @@ bool encodeaudio(int64_t until, std::string* error) {
 }
 
 bool audioupto(int64_t until, std::string* error) {
-  return v.job.matroska ? copyaudio(until, error) : encodeaudio(until, error);
+  if (!v.job.sound) return true;
+  return copying() ? copyaudio(until, error) : encodeaudio(until, error);
 }
 
 // ---- opening ----------------------------------------------------------------------------------------
 
 bool openaudio(std::string* error) {
+  if (!v.job.sound) return true;
   v.track = capture_trackreader(error);
   if (!v.track) return false;
   const AVCodecParameters* track = capture_trackparameters(v.track);
@@ -285,111 +306,171 @@ bool openaudio(std::string* error) {
   v.first = std::llround(v.job.startseconds * v.rate);
   v.last = v.first + (v.job.frames * v.rate + v.job.fps / 2) / v.job.fps;
   v.peeked = av_packet_alloc();
-  v.preroll = v.job.matroska ? 1 : 2;
+  v.preroll = v.job.sound->preroll;
   v.audio = avformat_new_stream(v.format, nullptr);
-  if (v.job.matroska) {
+  if (copying()) {
     avcodec_parameters_copy(v.audio->codecpar, track);
     v.audio->codecpar->codec_tag = 0;
     v.audio->time_base = AVRational{1, v.rate};
     return true;
   }
   const AVCodec* decoder = avcodec_find_decoder(track->codec_id);
-  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(v.job.sound->encoder);
   if (!decoder || !encoder) {
-    *error = std::string(decoder ? "this ffmpeg has no AAC encoder" : "this ffmpeg cannot decode the track");
+    *error = decoder ? std::string("this ffmpeg has no encoder for ") + soundtitle() + " (" + v.job.sound->encoder + ")"
+                     : std::string("this ffmpeg cannot decode the track");
     return false;
   }
   v.decoder = avcodec_alloc_context3(decoder);
   avcodec_parameters_to_context(v.decoder, track);
   v.decoder->pkt_timebase = AVRational{1, v.rate};
   if (failed(avcodec_open2(v.decoder, decoder, nullptr), "cannot open the track's decoder", error)) return false;
-  v.aac = avcodec_alloc_context3(encoder);
-  v.aac->sample_fmt = AV_SAMPLE_FMT_FLTP;
-  v.aac->sample_rate = v.rate;
-  av_channel_layout_copy(&v.aac->ch_layout, &track->ch_layout);
-  v.aac->bit_rate = AAC_BITRATE;
-  v.aac->time_base = AVRational{1, v.rate};
-  if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.aac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (failed(avcodec_open2(v.aac, encoder, nullptr), "cannot open the AAC encoder", error)) return false;
-  // The same rate: the converter only changes the sample format, without delay.
-  if (swr_alloc_set_opts2(&v.converter, &v.aac->ch_layout, v.aac->sample_fmt, v.rate, &v.decoder->ch_layout,
+  v.soundencoder = avcodec_alloc_context3(encoder);
+  // The encoder's first sample format: float for AAC, 16 bits for FLAC (the track as the demo plays it).
+  v.soundencoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+  // The track's rate where the encoder has it, else the lowest above it, else its highest.
+  v.outrate = v.rate;
+  if (const int* rates = encoder->supported_samplerates) {
+    int above = 0, highest = 0;
+    bool has = false;
+    for (const int* r = rates; *r; r++) {
+      has |= *r == v.rate;
+      if (*r > v.rate && (above == 0 || *r < above)) above = *r;
+      highest = std::max(highest, *r);
+    }
+    if (!has) v.outrate = above ? above : highest;
+  }
+  v.soundencoder->sample_rate = v.outrate;
+  av_channel_layout_copy(&v.soundencoder->ch_layout, &track->ch_layout);
+  if (v.job.sound->bitrate) v.soundencoder->bit_rate = v.job.sound->bitrate;
+  v.soundencoder->time_base = AVRational{1, v.outrate};
+  if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.soundencoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (failed(avcodec_open2(v.soundencoder, encoder, nullptr), std::string("cannot open the encoder of ") + soundtitle(), error))
+    return false;
+  // At the same rate the converter only changes the sample format, without delay; to another it
+  // resamples, and what it holds back is flushed at the end.
+  if (swr_alloc_set_opts2(&v.converter, &v.soundencoder->ch_layout, v.soundencoder->sample_fmt, v.outrate, &v.decoder->ch_layout,
                           v.decoder->sample_fmt, v.rate, 0, nullptr) < 0 ||
       swr_init(v.converter) < 0) {
-    *error = "cannot convert the track's samples for the AAC encoder";
+    *error = std::string("cannot convert the track's samples for ") + soundtitle();
     return false;
   }
-  avcodec_parameters_from_context(v.audio->codecpar, v.aac);
-  v.audio->time_base = v.aac->time_base;
+  avcodec_parameters_from_context(v.audio->codecpar, v.soundencoder);
+  v.audio->time_base = v.soundencoder->time_base;
   v.decoded = av_frame_alloc();
   v.chunk = av_frame_alloc();
-  v.fifo = av_audio_fifo_alloc(v.aac->sample_fmt, v.aac->ch_layout.nb_channels, v.aac->frame_size * 4);
+  const int framesize = v.soundencoder->frame_size > 0 ? v.soundencoder->frame_size : 4096;
+  v.soundencoder->frame_size = framesize;
+  v.fifo = av_audio_fifo_alloc(v.soundencoder->sample_fmt, v.soundencoder->ch_layout.nb_channels, framesize * 4);
   return true;
 }
 
+// The pixel formats the tool hands an encoder: RGB goes to the lossless codec as it is; yuv is
+// limited-range BT.709, as the stream is tagged.
+bool rgbformat(AVPixelFormat format) { return format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_GBRP; }
+
 bool openvideo(std::string* error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (v.job.copied) {  // a join: the parts' stream as it is
+    v.stream = avformat_new_stream(v.format, nullptr);
+    avcodec_parameters_copy(v.stream->codecpar, v.job.copied);
+    v.stream->codecpar->codec_tag = 0;
+    v.stream->time_base = AVRational{1, v.job.fps};
+    v.stream->avg_frame_rate = v.stream->r_frame_rate = AVRational{v.job.fps, 1};
+    return true;
+  }
+  const Capturecodec& row = *v.job.codec;
+  const AVCodec* codec = avcodec_find_encoder_by_name(row.encoder);
   if (!codec) {
-    *error = "this ffmpeg has no H.264 encoder (libx264)";
+    *error = std::string("this ffmpeg has no encoder for ") + row.title + " (" + row.encoder + ")";
     return false;
   }
+  const AVPixelFormat pixfmt = av_get_pix_fmt(v.job.pixfmt.c_str());
   v.encoder = avcodec_alloc_context3(codec);
   v.encoder->width = v.job.width;
   v.encoder->height = v.job.height;
   v.encoder->time_base = AVRational{1, v.job.fps};
   v.encoder->framerate = AVRational{v.job.fps, 1};
-  v.encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-  v.encoder->color_range = AVCOL_RANGE_MPEG;
-  v.encoder->colorspace = AVCOL_SPC_BT709;
-  v.encoder->color_primaries = AVCOL_PRI_BT709;
-  v.encoder->color_trc = AVCOL_TRC_BT709;
+  v.encoder->pix_fmt = pixfmt;
+  if (!rgbformat(pixfmt)) {
+    v.encoder->color_range = AVCOL_RANGE_MPEG;
+    v.encoder->colorspace = AVCOL_SPC_BT709;
+    v.encoder->color_primaries = AVCOL_PRI_BT709;
+    v.encoder->color_trc = AVCOL_TRC_BT709;
+  } else {
+    v.encoder->color_range = AVCOL_RANGE_JPEG;
+    v.encoder->colorspace = AVCOL_SPC_RGB;
+    v.encoder->color_primaries = AVCOL_PRI_BT709;
+    v.encoder->color_trc = AVCOL_TRC_IEC61966_2_1;
+  }
   if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "preset", v.job.preset.c_str(), 0);
-  av_dict_set(&options, "crf", std::to_string(v.job.quality).c_str(), 0);
+  if (!v.job.preset.empty()) av_dict_set(&options, "preset", v.job.preset.c_str(), 0);
+  if (row.qpmax && v.job.qp >= 0) {
+    av_dict_set(&options, "qp", std::to_string(v.job.qp).c_str(), 0);
+  } else if (row.crfmax) {
+    av_dict_set(&options, "crf", std::to_string(v.job.quality).c_str(), 0);
+  }
+  if (std::strcmp(row.encoder, "libx265") == 0) av_dict_set(&options, "x265-params", "log-level=error", 0);
+  if (row.lossless) {
+    av_dict_set(&options, "level", "3", 0);    // slices coded apart, in threads
+    av_dict_set(&options, "slicecrc", "1", 0);  // and each with its checksum
+  }
   int code = avcodec_open2(v.encoder, codec, &options);
   av_dict_free(&options);
-  if (failed(code, "cannot open the H.264 encoder (libx264, preset " + v.job.preset + ")", error)) return false;
+  if (failed(code, std::string("cannot open the encoder of ") + row.title +
+                       (v.job.preset.empty() ? "" : ", preset " + v.job.preset),
+             error))
+    return false;
   v.stream = avformat_new_stream(v.format, nullptr);
   avcodec_parameters_from_context(v.stream->codecpar, v.encoder);
+  // Apple's players want H.265 in MP4 tagged hvc1.
+  if (std::strcmp(row.name, "h265") == 0 && std::strcmp(v.job.format->muxer, "mp4") == 0)
+    v.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   v.stream->time_base = v.encoder->time_base;
   v.stream->avg_frame_rate = v.encoder->framerate;
   v.stream->r_frame_rate = v.encoder->framerate;
 
   v.picture = av_frame_alloc();
-  v.picture->format = AV_PIX_FMT_YUV420P;
+  v.picture->format = pixfmt;
   v.picture->width = v.job.width;
   v.picture->height = v.job.height;
   if (failed(av_frame_get_buffer(v.picture, 0), "out of memory", error)) return false;
-  v.scaler = sws_getContext(v.job.width, v.job.height, AV_PIX_FMT_RGBA, v.job.width, v.job.height,
-                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  v.scaler = sws_getContext(v.job.width, v.job.height, AV_PIX_FMT_RGBA, v.job.width, v.job.height, pixfmt,
+                            SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
   if (!v.scaler) {
-    *error = "cannot convert RGBA to yuv420p";
+    *error = "cannot convert RGBA to " + v.job.pixfmt;
     return false;
   }
   // Full-range RGB to limited-range BT.709, as the stream is tagged.
-  sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+  if (!rgbformat(pixfmt))
+    sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
   return true;
 }
 
-bool drainvideo(std::string* error) { return drain(v.encoder, v.stream, "H.264", error); }
+bool drainvideo(std::string* error) { return drain(v.encoder, v.stream, v.job.codec->title, error); }
 
 }  // namespace
 
 bool capture_videoopen(const Videojob& job, std::string* error) {
   av_log_set_level(AV_LOG_ERROR);
+  setenv("SVT_LOG", "1", 0);  // SVT-AV1's banner and notes off: its errors only
   v = Video{};
   v.job = job;
-  const AVOutputFormat* kind = av_guess_format(job.matroska ? "matroska" : "mp4", nullptr, nullptr);
+  const AVOutputFormat* kind = av_guess_format(job.format->muxer, nullptr, nullptr);
   if (failed(avformat_alloc_output_context2(&v.format, kind, nullptr, job.path.c_str()),
              "cannot write " + job.name, error))
     return false;
   v.packet = av_packet_alloc();
   if (!openvideo(error) || !openaudio(error)) return false;
+  if (job.parts) {
+    Capturepart label{job.part, job.parts, job.first, job.frames, job.rangeframes, job.fps, job.startseconds};
+    av_dict_set(&v.format->metadata, "comment", capture_partlabel(label).c_str(), 0);
+  }
   if (failed(avio_open(&v.format->pb, job.path.c_str(), AVIO_FLAG_WRITE), "cannot write " + job.name, error))
     return false;
   AVDictionary* options = nullptr;
-  if (!job.matroska) av_dict_set(&options, "movflags", "+faststart", 0);
+  if (*job.format->muxeroptions) av_dict_parse_string(&options, job.format->muxeroptions, "=", ":", 0);
   // The copied audio begins before the first picture; the file's times are kept as they are.
   v.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   int code = avformat_write_header(v.format, &options);
@@ -407,20 +488,52 @@ bool capture_videoframe(const uint8_t* rgba, std::string* error) {
   const int sourcestride[1] = {-stride};
   sws_scale(v.scaler, source, sourcestride, 0, v.job.height, v.picture->data, v.picture->linesize);
   v.picture->pts = v.nextframe++;
-  if (failed(avcodec_send_frame(v.encoder, v.picture), "the H.264 encoder failed", error)) return false;
+  if (failed(avcodec_send_frame(v.encoder, v.picture), std::string("the encoder of ") + v.job.codec->title + " failed",
+             error))
+    return false;
   if (!drainvideo(error)) return false;
   // The soundtrack up to the end of this frame.
   return audioupto(v.first + (v.nextframe * v.rate + v.job.fps / 2) / v.job.fps, error);
 }
 
+bool capture_videopacket(AVPacket* packet, std::string* error) {
+  const int64_t frame = packet->pts;
+  if (!writepacket(packet, AVRational{1, v.job.fps}, v.stream, error)) return false;
+  v.nextframe = std::max(v.nextframe, frame + 1);
+  return audioupto(v.first + (v.nextframe * v.rate + v.job.fps / 2) / v.job.fps, error);
+}
+
+std::string capture_partlabel(const Capturepart& p) {
+  char text[160];
+  std::snprintf(text, sizeof text, "ondrisk-capture part %d/%d frames %" PRId64 "+%" PRId64 " of %" PRId64
+                " fps %d from %.6f s", p.part, p.parts, p.first, p.frames, p.rangeframes, p.fps, p.startseconds);
+  return text;
+}
+
+bool capture_readpartlabel(const std::string& text, Capturepart* p) {
+  long long first = 0, frames = 0, range = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "ondrisk-capture part %d/%d frames %lld+%lld of %lld fps %d from %lf s%n", &p->part,
+                  &p->parts, &first, &frames, &range, &p->fps, &p->startseconds, &used) != 7 ||
+      size_t(used) != text.size())
+    return false;
+  p->first = first, p->frames = frames, p->rangeframes = range;
+  return true;
+}
+
 bool capture_videoclose(std::string* error) {
-  if (failed(avcodec_send_frame(v.encoder, nullptr), "the H.264 encoder failed", error)) return false;
-  if (!drainvideo(error)) return false;
+  if (v.encoder) {
+    if (failed(avcodec_send_frame(v.encoder, nullptr), std::string("the encoder of ") + v.job.codec->title + " failed",
+               error))
+      return false;
+    if (!drainvideo(error)) return false;
+  }
   if (!audioupto(v.last, error)) return false;
-  if (v.aac) {
-    if (!encodefifo(true, error)) return false;
-    if (failed(avcodec_send_frame(v.aac, nullptr), "the AAC encoder failed", error)) return false;
-    if (!drainaac(error)) return false;
+  if (v.soundencoder) {
+    if (!convert(nullptr, 0, error) || !encodefifo(true, error)) return false;
+    if (failed(avcodec_send_frame(v.soundencoder, nullptr), std::string("the encoder of ") + soundtitle() + " failed", error))
+      return false;
+    if (!drainsound(error)) return false;
   }
   if (failed(av_write_trailer(v.format), "cannot write " + v.job.name, error)) return false;
   if (failed(avio_closep(&v.format->pb), "cannot write " + v.job.name, error)) return false;
@@ -431,7 +544,7 @@ void capture_videofree() {
   if (v.format && v.format->pb) avio_closep(&v.format->pb);
   avcodec_free_context(&v.encoder);
   avcodec_free_context(&v.decoder);
-  avcodec_free_context(&v.aac);
+  avcodec_free_context(&v.soundencoder);
   av_frame_free(&v.picture);
   av_frame_free(&v.decoded);
   av_frame_free(&v.chunk);

@@ -1,0 +1,258 @@
+// Videos for publishing, through the built capture tool: every codec of the format table gives a
+// file that ffprobe reads with its codec, size, frames and soundtrack; the lossless master holds
+// exactly the rendered frames; parts joined are one run; a join refuses parts that do not fit;
+// and the beat flashes land on the soundtrack's onsets.
+#include <map>
+#include <vector>
+
+#include "tests/tools/capture_tool.h"
+
+namespace {
+
+using namespace capturetool;
+
+// Runs a shell command and returns its standard output.
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The checksums of every decoded frame of every stream (video and sound), as ffmpeg gives them.
+std::string framesums(const std::string& path) {
+  std::string sums;
+  std::istringstream lines(output("ffmpeg -v error -i '" + path + "' -f framemd5 -"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') sums += line + "\n";
+  return sums;
+}
+
+TEST(CaptureVideo, EveryCodecGivesAFileWithItsCodecSizeFramesAndSoundtrack) {
+  const std::string dir = folder("codecs");
+  struct Case {
+    const char* options;
+    const char* file;
+    const char* video;
+    const char* pixfmt;
+    const char* audio;
+    int width, height;
+  } cases[] = {
+      {"--codec h265", "h265.mp4", "hevc", "yuv420p", "aac", 64, 36},
+      {"--codec h265 --pix-fmt yuv420p10le", "h265.mkv", "hevc", "yuv420p10le", "vorbis", 64, 36},
+      {"--codec h264 --pix-fmt yuv444p --qp 20 --audio flac", "h264.mkv", "h264", "yuv444p", "flac", 64, 36},
+      {"--codec av1 --audio opus", "av1.mp4", "av1", "yuv420p", "opus", 128, 72},
+      {"--audio opus", "opus.mkv", "h264", "yuv420p", "opus", 64, 36},
+      {"--codec av1 --pix-fmt yuv420p10le --crf 40", "av1.mkv", "av1", "yuv420p10le", "vorbis", 128, 72},
+      {"--codec ffv1", "ffv1.mkv", "ffv1", "bgr0", "flac", 64, 36},
+      {"--codec ffv1 --pix-fmt yuv444p --audio aac", "ffv1-444.mkv", "ffv1", "yuv444p", "aac", 64, 36},
+  };
+  const int fps = 30, frames = 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir + "/" + c.file;
+    const Result r = capture("--size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                             " --fps 30 --from 20s --to 20.5s " + c.options + " -o '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string video = probe(path, "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames", "v");
+    EXPECT_NE(video.find(std::string("codec_name=") + c.video + "\n"), std::string::npos) << video;
+    EXPECT_NE(video.find(std::string("pix_fmt=") + c.pixfmt + "\n"), std::string::npos) << video;
+    EXPECT_EQ(value(video, "width"), c.width) << video;
+    EXPECT_EQ(value(video, "height"), c.height) << video;
+    EXPECT_NE(video.find("r_frame_rate=30/1"), std::string::npos) << video;
+    EXPECT_EQ(value(video, "nb_read_frames"), frames) << video;
+    const std::string audio = probe(path, "stream=codec_name,sample_rate", "a");
+    EXPECT_NE(audio.find(std::string("codec_name=") + c.audio + "\n"), std::string::npos) << audio;
+    // The soundtrack lasts the range: a frame at most either way, and an AAC decoder's last frame
+    // whole.
+    const Decoded heard = decodeaudio(path);
+    ASSERT_FALSE(heard.left.empty());
+    EXPECT_NEAR(heard.start, 0.0, 1.0 / fps);
+    EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, double(frames) / fps,
+                1.0 / fps + 1024.0 / heard.rate);
+  }
+}
+
+TEST(CaptureVideo, TheLosslessMasterHoldsExactlyTheRenderedFrames) {
+  const std::string dir = folder("master");
+  // One run writes the master and the same frames as pictures.
+  const Result r = capture("--size 64x36 --fps 30 --from 62s --to 62.2s --codec ffv1 -o '" + dir +
+                           "/master.mkv' --frames '" + dir + "/frames'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string raw = dir + "/master.rgba";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + dir + "/master.mkv' -f rawvideo -pix_fmt rgba '" + raw + "'").c_str()), 0);
+  const std::vector<char> decoded = bytes(raw);
+  const size_t framebytes = 64 * 36 * 4;
+  ASSERT_EQ(decoded.size(), 6 * framebytes);
+  for (int n = 0; n < 6; n++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frames/frame-%06d.png", n);
+    const Picture rendered = readpicture(dir + name);
+    Picture fromfile = rendered;
+    std::copy(decoded.begin() + long(n * framebytes), decoded.begin() + long((n + 1) * framebytes), fromfile.rgba.begin());
+    EXPECT_EQ(fromfile.rgba, rendered.rgba) << "frame " << n << ": " << difference(fromfile, rendered);
+  }
+}
+
+// A range of six frames at 10 fps cut in three parts, with parts that do not fit beside them:
+// made once per test program, in a folder of the program's own (CTest runs the cases of one
+// program side by side, each in a process of its own).
+class CaptureParts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (made) return;
+    dir = folder("parts-" + std::to_string(::getpid()));
+    const std::string range = "--size 64x36 --fps 10 --from 20s --to 20.6s --codec ffv1 ";
+    const std::map<std::string, std::string> runs = {
+        {"p1.mkv", range + "--part 1/3"},
+        {"p2.mkv", range + "--part 2/3"},
+        {"p3.mkv", range + "--part 3/3"},
+        {"one.mkv", range},
+        {"big2.mkv", "--size 128x72 --fps 10 --from 20s --to 20.6s --codec ffv1 --part 2/3"},
+        {"fps2.mkv", "--size 64x36 --fps 20 --from 20s --to 20.3s --codec ffv1 --part 2/3"},
+        {"h2.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 2/3"},
+        {"other2.mkv", "--size 64x36 --fps 10 --from 30s --to 30.6s --codec ffv1 --part 2/3"},
+    };
+    for (const auto& [file, options] : runs) {
+      const Result r = capture(options + " -o '" + dir + "/" + file + "'");
+      ASSERT_EQ(r.status, 0) << file << ": " << r.err;
+    }
+    made = true;
+  }
+  static void TearDownTestSuite() {
+    if (made) fs::remove_all(dir);
+  }
+  static std::string part(const std::string& file) { return "'" + dir + "/" + file + "'"; }
+  static inline std::string dir;
+  static inline bool made = false;
+};
+
+TEST_F(CaptureParts, PartsJoinedAreOneRunFrameForFrame) {
+  // In any order given; the soundtrack is put in once for the whole range.
+  const Result r = capture("--join " + part("p3.mkv") + " " + part("p1.mkv") + " " + part("p2.mkv") + " -o " +
+                           part("joined.mkv"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string one = framesums(dir + "/one.mkv"), joined = framesums(dir + "/joined.mkv");
+  EXPECT_FALSE(one.empty());
+  EXPECT_EQ(joined, one) << "pictures and sound";
+  // A part alone is a picture only, labelled with its place.
+  EXPECT_EQ(probe(dir + "/p2.mkv", "stream=codec_type", "a"), "");
+  EXPECT_NE(output("ffprobe -v error -show_entries format_tags=comment -of default=nw=1 " + part("p2.mkv"))
+                .find("part 2/3 frames 2+2 of 6"),
+            std::string::npos);
+}
+
+TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
+  struct Case {
+    std::vector<const char*> parts;
+    const char* out;
+    std::string says;
+  } cases[] = {
+      {{"p1.mkv", "p3.mkv"}, "w.mkv", "frames 2 to 3 are missing between " + dir + "/p1.mkv and " + dir +
+                                          "/p3.mkv: part 2/3 is not given"},
+      {{"p2.mkv", "p3.mkv"}, "w.mkv", "frames 0 to 1 are missing between the start and " + dir + "/p2.mkv"},
+      {{"p1.mkv", "p2.mkv"}, "w.mkv", "frames 4 to 5 are missing after " + dir + "/p2.mkv: part 3/3"},
+      {{"p1.mkv", "p2.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", dir + "/p2.mkv (part 2/3) overlaps " + dir + "/p2.mkv in frames 2 to 3"},
+      {{"p1.mkv", "big2.mkv", "p3.mkv"}, "w.mkv", dir + "/big2.mkv is 128 x 72, where " + dir + "/p1.mkv has 64 x 36"},
+      {{"p1.mkv", "fps2.mkv", "p3.mkv"}, "w.mkv", dir + "/fps2.mkv has 20 fps, where " + dir + "/p1.mkv has 10"},
+      {{"p1.mkv", "h2.mkv", "p3.mkv"}, "w.mkv", dir + "/h2.mkv is h264 yuv420p, where " + dir + "/p1.mkv has ffv1 bgr0"},
+      {{"p1.mkv", "other2.mkv", "p3.mkv"}, "w.mkv", dir + "/other2.mkv is a part of another range"},
+      {{"p1.mkv", "one.mkv"}, "w.mkv", dir + "/one.mkv is not a part made with --part K/N"},
+      {{"p1.mkv", "none.mkv"}, "w.mkv", "cannot read " + dir + "/none.mkv"},
+      {{"p1.mkv", "p2.mkv", "p3.mkv"}, "w.mp4", "the parts are ffv1, which does not go in MP4 (.mp4)"},
+  };
+  for (const Case& c : cases) {
+    std::string args = "--join";
+    for (const char* p : c.parts) args += " " + part(p);
+    const Result r = capture(args + " -o " + part(c.out));
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find("ondrisk-capture: --join: " + c.says), std::string::npos) << args << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/" + c.out));
+    EXPECT_FALSE(fs::exists(dir + "/" + c.out + ".part"));
+  }
+}
+
+TEST(CaptureVideo, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
+  const std::string dir = folder("parts-lossy");
+  const auto part = [&](const std::string& file) { return "'" + dir + "/" + file + "'"; };
+  // H.264 with reordered frames: each part's decode times follow the last part's.
+  const std::string range = "--size 64x36 --fps 30 --from 20s --to 21s ";
+  for (int k = 1; k <= 2; k++) {
+    const Result r = capture(range + "--part " + std::to_string(k) + "/2 -o " + part("h" + std::to_string(k) + ".mp4"));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const Result r = capture("--join " + part("h1.mp4") + " " + part("h2.mp4") + " -o " + part("h.mp4"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string video = probe(dir + "/h.mp4", "stream=codec_name,nb_read_frames", "v");
+  EXPECT_EQ(value(video, "nb_read_frames"), 30) << video;
+  EXPECT_EQ(output("ffmpeg -v warning -i " + part("h.mp4") + " -f null - 2>&1"), "") << "decodes without a complaint";
+  const Decoded heard = decodeaudio(dir + "/h.mp4");
+  EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, 1.0, 1.0 / 30 + 1024.0 / heard.rate);
+}
+
+// ---- picture against sound ---------------------------------------------------------------------
+
+TEST(CaptureVideo, BeatFlashesLandWithinAFrameOfTheirOnsetsInTheSoundtrack) {
+  const std::string dir = folder("sync");
+  const int fps = 60, rate = 44100;
+  // Beat flashes at patterns 6.5, 8.5 and 12.5, and at 19 and 21, each in a short 60 fps capture
+  // around it. (The one at 10.5 lies inside a white flash of the timeline and does not show.)
+  for (double flash : {6.5, 8.5, 12.5, 19.0, 21.0}) {
+    SCOPED_TRACE(flash);
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "%.2f", flash - 0.05);
+    std::snprintf(to, sizeof to, "%.2f", flash + 0.05);
+    const std::string video = dir + "/sync.mkv";
+    const Result r = capture("--size 64x36 --fps 60 --from " + std::string(from) + " --to " + to + " -o '" + video +
+                             "' --frames '" + dir + "/frames'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The flash: the frame whose brightness rises most over the one before.
+    std::vector<double> light;
+    for (int n = 0;; n++) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frames/frame-%06d.png", n);
+      if (!fs::exists(dir + name)) break;
+      const Picture p = readpicture(dir + name);
+      double sum = 0;
+      for (size_t i = 0; i < p.rgba.size(); i += 4) sum += p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2];
+      light.push_back(sum / double(p.rgba.size() / 4 * 3));
+    }
+    fs::remove_all(dir + "/frames");
+    ASSERT_GT(light.size(), 10u);
+    size_t lit = 1;
+    for (size_t n = 1; n < light.size(); n++)
+      if (light[n] - light[n - 1] > light[lit] - light[lit - 1]) lit = n;
+    ASSERT_GT(light[lit] - light[lit - 1], 20.0) << "a flash is seen";
+    const double flashtime = double(lit) / fps;  // in the file's time
+
+    // The onset: in 1 ms windows of the file's soundtrack, the one whose energy rises most over
+    // the 20 ms before it, within 100 ms of the flash.
+    const Decoded heard = decodeaudio(video);
+    ASSERT_FALSE(heard.left.empty());
+    const int window = rate / 1000;
+    std::vector<double> energy(heard.left.size() / window);
+    for (size_t w = 0; w < energy.size(); w++)
+      for (int i = 0; i < window; i++) energy[w] += double(heard.left[w * window + i]) * heard.left[w * window + i];
+    double best = -1, onset = NAN;
+    for (size_t w = 20; w < energy.size(); w++) {
+      const double t = heard.start + double(w) * window / rate;
+      if (std::abs(t - flashtime) > 0.1) continue;
+      double before = 1e-9;
+      for (size_t k = w - 20; k < w; k++) before += energy[k] / 20;
+      const double rise = energy[w] / before;
+      if (rise > best) best = rise, onset = t;
+    }
+    ASSERT_FALSE(std::isnan(onset));
+    std::printf("flash at pattern %.1f: frame %zu at %+.4f s, onset at %+.4f s (rise %.0fx): flash - onset %+.1f ms\n",
+                flash, lit, flashtime, onset, best, (flashtime - onset) * 1000);
+    EXPECT_GT(best, 4.0) << "a clear onset";
+    EXPECT_LE(std::abs(flashtime - onset), 1.0 / fps);
+  }
+}
+
+}  // namespace
