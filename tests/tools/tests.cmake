@@ -13,3 +13,20 @@ add_test(NAME capture_full_run
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_run.sh $<TARGET_FILE:ondrisk-capture>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
+
+# The demo's pictures at 90 instants over every band, at 640 x 360 and 1280 x 720, against the
+# digests main drew before the fill cuts (tests/data/frame_digests/, where their source is noted).
+# The small size takes under a minute on two cores and runs by default; the large one takes about
+# two on a busy machine, so it also carries the label `full` that the default run leaves out
+# (`scripts/test.sh -L pictures` runs both).
+foreach(size 640x360 1280x720)
+  add_test(NAME frame_digests_${size}
+    COMMAND $<TARGET_FILE:frame_digests> --size ${size}
+            --check ${CMAKE_SOURCE_DIR}/tests/data/frame_digests/${size}.txt)
+  set(labels pictures)
+  if(size STREQUAL "1280x720")
+    set(labels "pictures;full")
+  endif()
+  set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
+    ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
+endforeach()
