@@ -20,6 +20,10 @@ float rec_level4b(float t, int32_t column);  // rec_bands4b (column 1)
 
 // Grey bars of bands 4..19 into levelbars (four columns each), transparent where quiet.
 void update_levelbars(float t, float scale, float offset);
+// The columns of a viewport `width` x `height` pixels where the bars of the last update_levelbars,
+// drawn across it from s = 0 to 1, can be other than zero: first to last. False when nowhere
+// (every column quiet).
+bool levelbars_span(int32_t width, int32_t height, int32_t* first, int32_t* last);
 // The sum of rec_level4a columns 2 and 3 over 64 steps of `step` patterns around t (32 before,
 // 31 after) into the rows of levelhistory, tinted by colour.
 void update_levelhistory(float t, float scale, float offset, float step, const float colour[3]);

@@ -87,6 +87,10 @@ void vaneClear();     // clears the viewport (the whole window in the first 8 ca
 // ---- viewport, projections, cameras --------------------------------------------------------
 void vaneViewport();  // the rendertarget's used area, or the letterbox
 void vaneViewportrect(int32_t rect[4]);  // what vaneViewport sets: x, y, width, height
+// Limits drawing (and clears) to the columns x0 .. x1 - 1 of the viewport, counted from its left
+// edge, over its whole height, until vaneScissoroff (or vaneResetstate) turns the limit off.
+void vaneScissorcolumns(int32_t x0, int32_t x1);
+void vaneScissoroff();
 // Whether the viewport (so also a clear of it) takes in the whole used area of the texture.
 bool vaneViewportcovers(const Texture* texture);
 // A rectangle of a texture's picture in texture coordinates (0..1 over its used area).

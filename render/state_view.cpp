@@ -31,6 +31,15 @@ void vaneViewport() {
   glViewport(r[0], r[1], r[2], r[3]);
 }
 
+void vaneScissorcolumns(int32_t x0, int32_t x1) {
+  int32_t r[4];
+  vaneViewportrect(r);
+  glScissor(r[0] + x0, r[1], x1 - x0, r[3]);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+void vaneScissoroff() { glDisable(GL_SCISSOR_TEST); }
+
 bool vaneViewportcovers(const Texture* texture) {
   int32_t r[4];
   vaneViewportrect(r);
