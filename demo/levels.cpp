@@ -12,6 +12,8 @@
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
 #include "geometry/math.h"
+#include "render/overlay.h"
+#include "render/state.h"
 
 namespace {
 
@@ -82,6 +84,17 @@ bool levelbars_span(int32_t width, int32_t height, int32_t* first, int32_t* last
     *last = x;
   }
   return *last >= 0;
+}
+
+void overlay_levelbars(const Texture* light) {
+  // Quiet columns are zero and add nothing: the pass keeps to the span of the others, or is
+  // left out.
+  int32_t viewport[4], first = 0, last = 0;
+  vaneViewportrect(viewport);
+  if (!levelbars_span(viewport[2], viewport[3], &first, &last)) return;
+  vaneScissorcolumns(first, last + 1);
+  vaneOverlaycombine(levelbars, 0, light, 0, RF_MUL, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
+  vaneScissoroff();
 }
 
 void update_levelhistory(float t, float scale, float offset, float step, const float colour[3]) {

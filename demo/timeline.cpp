@@ -249,18 +249,11 @@ void timeline_run(const Framecalls& frame) {
       case OP_DISSOLVE: dissolve(first, a[0], a[1]); break;
       case OP_OVERLAY: vaneOverlay(first, a[0], a[1], a[2], a[3], c.flags); break;
       case OP_OVERLAYFLIP: vaneOverlayflip(first, a[0], c.flags); break;
-      case OP_LEVELBARS: {
-        // The bars times the raidat texture, added over the picture. Quiet columns are zero
-        // and add nothing: the pass keeps to the span of the others, or is left out.
+      case OP_LEVELBARS:
+        // The bars times the raidat texture, added over the picture.
         update_levelbars(a[0], a[1], a[2]);
-        int32_t viewport[4], first = 0, last = 0;
-        vaneViewportrect(viewport);
-        if (!levelbars_span(viewport[2], viewport[3], &first, &last)) break;
-        vaneScissorcolumns(first, last + 1);
-        vaneOverlaycombine(levelbars, 0, raidattex, 0, RF_MUL, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
-        vaneScissoroff();
+        overlay_levelbars(raidattex);
         break;
-      }
       case OP_BEATFLASH: beat_flash(a[0], a[1], a[2], a[3]); break;
     }
   }
