@@ -3,6 +3,7 @@
 // leaves the texture bound on unit 0 with the other units off.
 #include "demo/levels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,8 @@
 #include "demo/asset_setup.h"
 #include "demo/recorded_levels.h"
 #include "render/texture.h"
+#include "render/overlay.h"
+#include "render/state.h"
 
 namespace {
 
@@ -46,14 +49,52 @@ float rec_level32(float t, int32_t column) { return level_lookup(bands32, t, col
 float rec_level4a(float t, int32_t column) { return level_lookup(bands4a, t, column); }
 float rec_level4b(float t, int32_t column) { return level_lookup(bands4b, t, column); }
 
+namespace {
+
+uint8_t barcolumns[64];  // the grey of every column of the last update_levelbars
+
+}  // namespace
+
 void update_levelbars(float t, float scale, float offset) {
   static uint8_t image[16][64][4];
   for (int32_t x = 0; x < 64; x++) {
     uint8_t g = tobyte((rec_level32(t, 4 + x / 4) - 0.1f) * scale + offset);
+    barcolumns[x] = g;
     for (int32_t y = 0; y < 16; y++)
       for (int32_t k = 0; k < 4; k++) image[y][x][k] = g;
   }
   vaneUpdatetexture(levelbars, &image[0][0][0]);
+}
+
+bool levelbars_span(int32_t width, int32_t height, int32_t* first, int32_t* last) {
+  // Smaller than the texture, the bars would be read from its smaller mipmap levels: no span.
+  if (width < 64 || height < 16) {
+    *first = 0, *last = width - 1;
+    return true;
+  }
+  // Pixel x reads the two columns around u = (x + 0.5) / width * 64 - 0.5, wrapping; one more
+  // column each way covers the rounding of the GL's own arithmetic.
+  *first = width, *last = -1;
+  for (int32_t x = 0; x < width; x++) {
+    const int32_t u = int32_t(std::floor((float(x) + 0.5f) / float(width) * 64.0f - 0.5f));
+    bool lit = false;
+    for (int32_t c = u - 1; c <= u + 2 && !lit; c++) lit = barcolumns[(c % 64 + 64) % 64] != 0;
+    if (!lit) continue;
+    *first = std::min(*first, x);
+    *last = x;
+  }
+  return *last >= 0;
+}
+
+void overlay_levelbars(const Texture* light) {
+  // Quiet columns are zero and add nothing: the pass keeps to the span of the others, or is
+  // left out.
+  int32_t viewport[4], first = 0, last = 0;
+  vaneViewportrect(viewport);
+  if (!levelbars_span(viewport[2], viewport[3], &first, &last)) return;
+  vaneScissorcolumns(first, last + 1);
+  vaneOverlaycombine(levelbars, 0, light, 0, RF_MUL, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
+  vaneScissoroff();
 }
 
 void update_levelhistory(float t, float scale, float offset, float step, const float colour[3]) {

@@ -108,6 +108,10 @@ void scene_landscape(float x, float g, float ignored, float lift, float speed,
                     cloudspritetex, 7.0f, 1.0f, PF_SORT | PF_ROTATE, RF_ALPHA | RF_NOZWRITE);
 
   vaneOverlay(frame2tex, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
-  vaneAlphafill(1.0f, 0);
-  if (target) vaneCopyscreen(target);
+  // The opaque alpha is for the copy, which the timeline blends by; on the screen nothing after
+  // this scene reads the frame's alpha before the next frame clears it.
+  if (target) {
+    vaneAlphafill(1.0f, 0);
+    vaneCopyscreen(target);
+  }
 }

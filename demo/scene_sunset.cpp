@@ -205,6 +205,10 @@ void scene_sunset(float x, float g, float brightness, Texture* target) {
   // The dark frame, turned by half a turn, multiplied over the picture.
   vaneOverlay(frametex, 1.0f, -1.0f, -1.0f, 1.0f, RF_MUL);
 
-  vaneAlphafill(1.0f, 0);
-  if (target) vaneCopyscreen(target);
+  // The opaque alpha is for the copy, which the timeline blends by; on the screen nothing after
+  // this scene reads the frame's alpha before the next frame clears it.
+  if (target) {
+    vaneAlphafill(1.0f, 0);
+    vaneCopyscreen(target);
+  }
 }

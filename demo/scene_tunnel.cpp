@@ -179,7 +179,7 @@ void alpha_ramp(float x) {
 
 // ---- the frame ----------------------------------------------------------------------------------
 
-void tunnel_shape(float t, float amount, float smear, const Camera& camera) {
+void tunnel_shape(float t, float amount, float smear, const Camera& camera, bool cleared) {
   rendertarget = screentex3;
   vaneSetcamera(camera);
   glPushMatrix();
@@ -187,24 +187,32 @@ void tunnel_shape(float t, float amount, float smear, const Camera& camera) {
   glRotatef(720 * t, 0, 1, 0);
   vaneBindtexture(redenvitex, TF_SPHEREMAP);
   build_shape(t, amount, SHAPE_BUILD | SHAPE_DRAW);
+  // On a cleared frame buffer the copy that the smear takes is black beyond the shape's pixels:
+  // its layers need only draw where they read them.
+  Texrect where{};
+  const bool bounded = cleared && shape &&
+                       vaneProjectrect(shape->positions, shape->vertexcount, screentex3, 2, &where);
   glPopMatrix();
 
   vaneNoalphatest();
   rendertarget = &screenpyramid->textures[0];
   // The smear copies the sharp shape into screentex3, clears, and adds 33 displaced copies.
   if (tunnel_smearing(smear))
-    vaneSmear(screentex3, t, shape_warp, 32, 16, 16, tunnel_smearfrequency(t), smear,
-              SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
+    vaneSmearwithin(screentex3, bounded ? &where : nullptr, t, shape_warp, 32, 16, 16,
+                    tunnel_smearfrequency(t), smear, SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
 }
 
 void tunnel_picture(float t, float distance, float amount, float smear, Texture* target) {
   const bool flaring = tunnel_flaring(t);
   if (flaring) tunnel_flares(t, flarepositions, flaresizes);
 
+  // The reset clears the viewport of the target current before it: the shape's copy holds the
+  // shape alone when that takes in the shape's target.
+  const bool cleared = vaneViewportcovers(screentex3);
   vaneResetstate(colblack);
   const Camera one = tunnel_camera1(t, distance);
   const Camera camera = camera_in_use(t, distance);
-  tunnel_shape(t, amount, smear, camera);
+  tunnel_shape(t, amount, smear, camera, cleared);
 
   // The walls, behind the shape: the blend (1 - destination alpha, destination alpha) keeps the
   // shape's pixels (alpha 1) in front.

@@ -67,7 +67,9 @@ void alpha_ramp(float x);
 // ---- the drawing steps of a frame -----------------------------------------------------------
 // The shape into screentex3's area with the camera, then sharp or smeared (from smear 0.05) into
 // the first level of the screen pyramid. The shape's pixels get alpha 1, the rest keeps 0.
-void tunnel_shape(float t, float amount, float smear, const Camera& camera);
+// `cleared`: the frame buffer under screentex3's area holds only the clear before the shape, so
+// that the smear may leave out what would add nothing.
+void tunnel_shape(float t, float amount, float smear, const Camera& camera, bool cleared = false);
 // The whole frame up to its alpha mask: shape, tunnel, flares, glow and the frame overlay, into
 // the target's area (the letterbox when none). scene_tunnel adds alpha_ramp and the copy.
 void tunnel_picture(float t, float distance, float amount, float smear, Texture* target);

@@ -252,7 +252,7 @@ void timeline_run(const Framecalls& frame) {
       case OP_LEVELBARS:
         // The bars times the raidat texture, added over the picture.
         update_levelbars(a[0], a[1], a[2]);
-        vaneOverlaycombine(levelbars, 0, raidattex, 0, RF_MUL, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
+        overlay_levelbars(raidattex);
         break;
       case OP_BEATFLASH: beat_flash(a[0], a[1], a[2], a[3]); break;
     }

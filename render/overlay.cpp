@@ -8,6 +8,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "assets/scratch.h"
 #include "core/core.h"
 #include "render/combine.h"
@@ -60,6 +63,27 @@ void gridbegin(const Screengrid* g, const float* unit0, const float* unit1) {
 
 void gridtriangles(const Screengrid* g) {
   glDrawElements(GL_TRIANGLES, 6 * (g->columns - 1) * (g->rows - 1), GL_UNSIGNED_INT, g->faces);
+}
+
+// The grid's triangles of which some point may read the texture inside `within` (texture
+// coordinates widened by the texels that linear filtering reads around a point), in the grid's
+// order, into `faces`; their count. A triangle's coordinates lie between its corners', so one
+// whose corners all lie beyond one side of the rectangle reads nothing inside it.
+int32_t gridwithin(const Screengrid* g, const float* coords, const Texrect& within, int32_t* faces) {
+  const int32_t triangles = 2 * (g->columns - 1) * (g->rows - 1);
+  int32_t kept = 0;
+  for (int32_t n = 0; n < triangles; n++) {
+    const int32_t* f = g->faces + 3 * n;
+    const float* a = coords + 3 * f[0];
+    const float* b = coords + 3 * f[1];
+    const float* c = coords + 3 * f[2];
+    if (std::max({a[0], b[0], c[0]}) < within.s0 || std::min({a[0], b[0], c[0]}) > within.s1 ||
+        std::max({a[1], b[1], c[1]}) < within.t0 || std::min({a[1], b[1], c[1]}) > within.t1)
+      continue;
+    std::memcpy(faces + 3 * kept, f, 3 * sizeof(int32_t));
+    kept++;
+  }
+  return kept;
 }
 
 void gridend() {
@@ -154,6 +178,12 @@ void smearlayer(const float* displacement, int32_t columns, int32_t rows, float 
 
 void vaneSmear(const Texture* texture, float time, Field field, int32_t columns, int32_t rows,
                int32_t c, float p1, float p2, int32_t prepare, int32_t flags) {
+  vaneSmearwithin(texture, nullptr, time, field, columns, rows, c, p1, p2, prepare, flags);
+}
+
+void vaneSmearwithin(const Texture* texture, const Texrect* source, float time, Field field,
+                     int32_t columns, int32_t rows, int32_t c, float p1, float p2, int32_t prepare,
+                     int32_t flags) {
   const Screengrid* g = screengrid(columns, rows);
   vanePushall();
   if (prepare & SMEAR_COPY) vaneCopyscreen(texture);
@@ -188,13 +218,31 @@ void vaneSmear(const Texture* texture, float time, Field field, int32_t columns,
     }
   // Every layer draws the same grid with its own coordinates in the same buffer: the arrays and
   // the saved state are set up once for all of them.
+  // With the source's picture known to lie inside a rectangle (black and clear around it), a
+  // layer draws only the triangles that read some of it: the others would add zero.
+  Texrect within{};
+  int32_t* kept = nullptr;
+  void* mark = tempmalloc(0);
+  if (source) {
+    const float ds = 1.5f / (float(texture->width) * texture->s);
+    const float dt = 1.5f / (float(texture->height) * texture->t);
+    within = Texrect{source->s0 - ds, source->t0 - dt, source->s1 + ds, source->t1 + dt};
+    kept = static_cast<int32_t*>(
+        tempmalloc(uint32_t(6 * (columns - 1) * (rows - 1)) * uint32_t(sizeof(int32_t))));
+  }
   gridbegin(g, smearcoords, nullptr);
   for (int32_t k = -c; k <= c; k++) {
     float t = 1.0f - float(k) / float(c);
     smearlayer(smearfield, columns, rows, t, smearcoords);
-    gridtriangles(g);
+    if (!source) {
+      gridtriangles(g);
+      continue;
+    }
+    const int32_t n = gridwithin(g, smearcoords, within, kept);
+    if (n > 0) glDrawElements(GL_TRIANGLES, 3 * n, GL_UNSIGNED_INT, kept);
   }
   gridend();
+  tmpfree(mark);
   glColor4f(1, 1, 1, 1);
   vanePopall();
 }

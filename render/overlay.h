@@ -7,6 +7,7 @@
 
 #include "core/math.h"
 #include "render/texture.h"
+#include "render/state.h"
 
 // A field function of the scenes: given the time, the point (u, v, 1) and two parameters, a
 // displacement (x, y; vaneSmear) or a height (z; vaneRipple).
@@ -31,6 +32,11 @@ void vaneOverlaycombine(const Texture* a, int32_t aflags, const Texture* b, int3
 // value, at 0.5 / c brightness each, over a columns x rows grid.
 void vaneSmear(const Texture* texture, float time, Field field, int32_t columns, int32_t rows,
                int32_t c, float p1, float p2, int32_t prepare, int32_t flags);
+// As vaneSmear, for a texture whose picture is black with alpha 0 outside `source` (null: not
+// known): layers leave out the grid's triangles that would add nothing. The same picture.
+void vaneSmearwithin(const Texture* texture, const Texrect* source, float time, Field field,
+                     int32_t columns, int32_t rows, int32_t c, float p1, float p2, int32_t prepare,
+                     int32_t flags);
 // The texture shifted by the slopes of the field's heights; the second texture (null: none),
 // looked up by the slope around its centre, combined by the combine flags as a light map.
 void vaneRipple(const Texture* texture, int32_t grab, const Texture* second, int32_t combine,

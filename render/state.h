@@ -90,6 +90,23 @@ void vaneClear();     // clears the viewport (the whole window in the first 8 ca
 
 // ---- viewport, projections, cameras --------------------------------------------------------
 void vaneViewport();  // the rendertarget's used area, or the letterbox
+void vaneViewportrect(int32_t rect[4]);  // what vaneViewport sets: x, y, width, height
+// Limits drawing (and clears) to the columns x0 .. x1 - 1 of the viewport, counted from its left
+// edge, over its whole height, until vaneScissoroff (or vaneResetstate) turns the limit off.
+void vaneScissorcolumns(int32_t x0, int32_t x1);
+void vaneScissoroff();
+// Whether the viewport (so also a clear of it) takes in the whole used area of the texture.
+bool vaneViewportcovers(const Texture* texture);
+// A rectangle of a texture's picture in texture coordinates (0..1 over its used area).
+struct Texrect {
+  float s0, t0, s1, t1;
+};
+// Where points drawn under the current matrices can land in a copy of the viewport into the
+// texture: the pixels their projections fall in, widened by `margin` pixels each way, as texture
+// coordinates. False (and nothing known) when a point lies at or behind the eye or the viewport
+// is not at the frame buffer's corner. Triangles between the points stay inside.
+bool vaneProjectrect(const float* points, int32_t count, const Texture* texture, int32_t margin,
+                     Texrect* rect);
 void vaneOrtho();     // the square -1..1 onto the viewport
 void vanePerspective(float fov, float shiftx, float shifty, float near, float far, float roll);
 Camera vaneDefaultcamera(float distance);  // looks from (0, 0, -distance) at the origin

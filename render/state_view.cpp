@@ -4,20 +4,88 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/core.h"
 #include "render/render_local.h"
 #include "render/state.h"
 
-void vaneViewport() {
+void vaneViewportrect(int32_t rect[4]) {
   if (rendertarget) {
-    glViewport(0, 0, int32_t(float(rendertarget->width) * rendertarget->s),
-               int32_t(float(rendertarget->height) * rendertarget->t));
+    rect[0] = 0, rect[1] = 0;
+    rect[2] = int32_t(float(rendertarget->width) * rendertarget->s);
+    rect[3] = int32_t(float(rendertarget->height) * rendertarget->t);
     return;
   }
   // The 16:9 picture, centred vertically, with black bars above and below.
-  int32_t h = vaneLetterboxheight();
-  int32_t y = int32_t(float(screenheight) * (1.0f - letterbox) * 0.5f);
-  glViewport(0, y, screenwidth, h);
+  rect[0] = 0;
+  rect[1] = int32_t(float(screenheight) * (1.0f - letterbox) * 0.5f);
+  rect[2] = screenwidth;
+  rect[3] = vaneLetterboxheight();
+}
+
+void vaneViewport() {
+  int32_t r[4];
+  vaneViewportrect(r);
+  glViewport(r[0], r[1], r[2], r[3]);
+}
+
+void vaneScissorcolumns(int32_t x0, int32_t x1) {
+  int32_t r[4];
+  vaneViewportrect(r);
+  glScissor(r[0] + x0, r[1], x1 - x0, r[3]);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+void vaneScissoroff() { glDisable(GL_SCISSOR_TEST); }
+
+bool vaneViewportcovers(const Texture* texture) {
+  int32_t r[4];
+  vaneViewportrect(r);
+  const int32_t w = int32_t(float(texture->width) * texture->s);
+  const int32_t h = int32_t(float(texture->height) * texture->t);
+  return r[0] <= 0 && r[1] <= 0 && r[0] + r[2] >= w && r[1] + r[3] >= h;
+}
+
+bool vaneProjectrect(const float* points, int32_t count, const Texture* texture, int32_t margin,
+                     Texrect* rect) {
+  GLfloat m[16], p[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  float c[16];  // p * m, column-major as GL keeps them
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      float v = 0;
+      for (int k = 0; k < 4; k++) v += p[k * 4 + j] * m[i * 4 + k];
+      c[i * 4 + j] = v;
+    }
+  int32_t viewport[4];
+  vaneViewportrect(viewport);
+  // A copy takes the texture's picture from the frame buffer's corner: only a viewport there
+  // (a rendertarget's) maps its pixels onto the texture's texels one to one.
+  if (viewport[0] != 0 || viewport[1] != 0) return false;
+  double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+  for (int32_t n = 0; n < count; n++) {
+    const float* q = points + 3 * n;
+    double v[4];
+    for (int j = 0; j < 4; j++)
+      v[j] = double(c[j]) * q[0] + double(c[4 + j]) * q[1] + double(c[8 + j]) * q[2] + double(c[12 + j]);
+    // A point at or behind the eye's plane has no place on the screen: no bounds then.
+    if (!(v[3] > 1e-6)) return false;
+    const double x = (v[0] / v[3] * 0.5 + 0.5) * viewport[2];
+    const double y = (v[1] / v[3] * 0.5 + 0.5) * viewport[3];
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (count <= 0) return false;
+  // Pixels of the viewport, as texture coordinates of a copy of it into the texture.
+  const double w = double(texture->width) * texture->s, h = double(texture->height) * texture->t;
+  rect->s0 = float((std::floor(x0) - margin) / w);
+  rect->s1 = float((std::floor(x1) + 1 + margin) / w);
+  rect->t0 = float((std::floor(y0) - margin) / h);
+  rect->t1 = float((std::floor(y1) + 1 + margin) / h);
+  return true;
 }
 
 void vaneOrtho() {

@@ -13,6 +13,9 @@
 #include "demo/recorded_levels.h"
 #include "render/texture.h"
 #include "tests/support/gl_fixture.h"
+#include "render/overlay.h"
+#include "render/state.h"
+#include "tests/support/rendertex.h"
 #include "tests/support/texread.h"
 
 namespace {
@@ -223,4 +226,67 @@ TEST_F(LevelTextures, NoiseCellsChangeOnlyAtQuarterPatterns) {
   EXPECT_LT(on, 724);
   // Times before 0 pick their cells too (k negative), without reading outside the table.
   update_levelnoise(-0.3f, 0.1f, 0.5f);
+}
+
+// ---- the level bars over the picture --------------------------------------------------------
+
+class LevelBarsOverlay : public gltest::Context<320, 180> {
+ protected:
+  static void SetUpTestSuite() {
+    gltest::Context<320, 180>::SetUpTestSuite();
+    running = 1;
+    levelbars = vaneBlanktexture(64, 16, 1.0f, 1.0f, 1.0f, 0);
+    // A light map with detail everywhere, so that a column drawn or left out shows.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++)
+        px.insert(px.end(), {uint8_t(40 + 6 * x), uint8_t(250 - 7 * y), uint8_t(90 + 5 * ((x + y) % 32)), 255});
+    light = rendertex::make(32, 32, px);
+  }
+  static Texture* light;
+};
+Texture* LevelBarsOverlay::light;
+
+TEST_F(LevelBarsOverlay, DrawnOnlyWhereLitIsTheWholePassesPicture) {
+  // The bars over a grey picture, by the full pass and by overlay_levelbars, at the demo's scale
+  // (few columns lit), a loud scale (most), silence (none; the pass is left out) and offsets
+  // that light the columns at either edge, where the texture wraps; on the window and on the
+  // viewports of a target's area, one of them smaller than the bars' texture.
+  struct Case {
+    double tick;
+    float scale, offset;
+  } cases[] = {{LOUD_TICK + 0.3, 0.02f, 0}, {LOUD_TICK + 40.7, 0.02f, 0}, {LOUD_TICK + 0.3, 0.7f, 0},
+               {100, 0.02f, 0}, {LOUD_TICK + 0.3, 0.9f, -0.35f}, {LOUD_TICK + 12.5, 2.0f, -0.9f}};
+  Texture big{0, 1.0f, 1.0f, 1.0f, 320, 180, 0}, odd{0, 0.5f, 0.25f, 1.0f, 256, 128, 0},
+      tiny{0, 0.125f, 0.125f, 1.0f, 256, 64, 0};
+  int lefts = 0, quiet = 0;
+  for (Texture* target : {&big, &odd, &tiny}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "tick " << c.tick << " scale " << c.scale << " offset " << c.offset
+                                      << " viewport " << target->width * target->s);
+      update_levelbars(at_tick(c.tick), c.scale, c.offset);
+      rendertarget = target;
+      int32_t first = 0, last = 0;
+      int32_t viewport[4];
+      vaneViewportrect(viewport);
+      if (!levelbars_span(viewport[2], viewport[3], &first, &last)) quiet++;
+      else if (last - first + 1 < viewport[2]) lefts++;
+      rendertex::fill(0.3f, 0.3f, 0.3f, 1);
+      vaneOverlaycombine(levelbars, 0, light, 0, RF_MUL, 1.0f, 1.0f, 1.0f, 1.0f, RF_ADD);
+      const gltest::Frame whole = gltest::readframe(320, 180);
+      rendertex::fill(0.3f, 0.3f, 0.3f, 1);
+      overlay_levelbars(light);
+      const gltest::Frame part = gltest::readframe(320, 180);
+      rendertarget = nullptr;
+      int differ = 0;
+      for (int y = 0; y < 180; y++)
+        for (int x = 0; x < 320; x++)
+          for (int k = 0; k < 4; k++) differ += part.at(x, y)[k] != whole.at(x, y)[k];
+      EXPECT_EQ(differ, 0);
+      EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+  }
+  EXPECT_GT(lefts, 0) << "some case draws only part of the viewport";
+  EXPECT_GT(quiet, 0) << "some case leaves the pass out";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -219,6 +219,56 @@ TEST_F(Overlay, SmearLooksLikeAFlow) {
   EXPECT_NE(f.at(10, 10)[0], before.at(10, 10)[0]) << "the rest flows";
 }
 
+TEST_F(Overlay, SmearWithinTheSourceRectangleIsTheSamePicture) {
+  // A bright blob on black in the middle of the copy; the smear flows it over the screen. Told
+  // where the blob lies, the layers leave out the triangles that read only black: the same bytes.
+  // Told a rectangle that misses part of the blob, the picture changes: the bound is used.
+  auto blob = [] {
+    rendertex::fill(0, 0, 0, 0);
+    vanePushall();
+    vaneOverlaymode(0);
+    vaneNotexture();
+    glColor4f(0.9f, 0.6f, 0.3f, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(-0.25f, -0.125f);
+    glVertex2f(0.125f, -0.125f);
+    glVertex2f(0.125f, 0.25f);
+    glVertex2f(-0.25f, 0.25f);
+    glEnd();
+    vanePopall();
+  };
+  struct Case {
+    const char* what;
+    Texrect within;
+    bool same;
+  } cases[] = {
+      {"the blob's pixels, two more each way", {0.375f - 2.0f / W, 0.4375f - 2.0f / H, 0.5625f + 2.0f / W, 0.625f + 2.0f / H}, true},
+      {"the whole texture", {0, 0, 1, 1}, true},
+      {"the blob's left half only", {0.3f, 0.3f, 0.46f, 0.7f}, false},
+  };
+  for (float strength : {0.05f, 0.15f, 0.4f}) {
+    blob();
+    vaneSmear(screen, 0.7f, swirl, 32, 16, 16, 2.0f, strength, SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
+    const gltest::Frame all = gltest::readframe(W, H);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", strength " << strength);
+      blob();
+      vaneSmearwithin(screen, &c.within, 0.7f, swirl, 32, 16, 16, 2.0f, strength,
+                      SMEAR_COPY | SMEAR_CLEARCOLOR, 0);
+      const gltest::Frame part = gltest::readframe(W, H);
+      int differ = 0;
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+          for (int k = 0; k < 4; k++) differ += part.at(x, y)[k] != all.at(x, y)[k];
+      if (c.same)
+        EXPECT_EQ(differ, 0);
+      else
+        EXPECT_GT(differ, 0);
+    }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // ---- ripple ---------------------------------------------------------------------------------
 
 TEST(Ripplecoords, SlopesShiftUnitZeroAndLookUpTheLightMap) {

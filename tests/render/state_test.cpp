@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <array>
+#include <vector>
 
 #include "core/core.h"
 #include "render/state.h"
@@ -85,6 +86,96 @@ TEST_F(State, LetterboxAndRendertargetViewports) {
   target.t = 0.1f;  // 51.2
   vaneViewport();
   EXPECT_EQ(viewport(), (Rect{0, 0, 307, 51}));
+}
+
+TEST_F(State, ViewportCoversATargetOnlyWhenItTakesInItsUsedArea) {
+  Texture big{0, 0.625f, 0.703125f, 1.0f, 1024, 512, 0};    // 640 x 360 at the corner
+  Texture small{0, 0.625f, 0.703125f, 1.0f, 512, 256, 0};   // 320 x 180
+  struct Case {
+    Texture* target;  // the rendertarget, or none (the letterbox)
+    float letterbox;
+    Texture* covered;
+    bool expect;
+  } cases[] = {
+      {nullptr, 0.75f, &big, false},  // the letterbox starts 60 rows up
+      {nullptr, 1.0f, &big, true},    // the whole window
+      {&big, 0.75f, &big, true},
+      {&big, 0.75f, &small, true},
+      {&small, 0.75f, &big, false},
+  };
+  for (const Case& c : cases) {
+    rendertarget = c.target;
+    letterbox = c.letterbox;
+    EXPECT_EQ(vaneViewportcovers(c.covered), c.expect)
+        << (c.target ? c.target->width : 0) << " letterbox " << c.letterbox << " over " << c.covered->width;
+  }
+  letterbox = 0.75f;
+}
+
+TEST_F(State, ProjectedRectangleOfPointsInTextureCoordinates) {
+  // The target's 640 x 360 area at the frame buffer's corner, the square -1..1 onto it.
+  Texture target{0, 0.625f, 0.703125f, 1.0f, 1024, 512, 0};
+  rendertarget = &target;
+  vaneOrtho();
+  struct Case {
+    std::vector<float> points;
+    int margin;
+    bool known;
+    Texrect rect;
+  } cases[] = {
+      // (-0.5, -0.5) .. (0.5, 0.5): pixels 160 .. 480 across and 90 .. 270 up.
+      {{-0.5f, -0.5f, 0, 0.5f, 0.5f, 0}, 0, true, {160 / 640.0f, 90 / 360.0f, 481 / 640.0f, 271 / 360.0f}},
+      {{-0.5f, -0.5f, 0, 0.5f, 0.5f, 0}, 2, true, {158 / 640.0f, 88 / 360.0f, 483 / 640.0f, 273 / 360.0f}},
+      // One point: one pixel, widened.
+      {{0, 0, 0}, 1, true, {319 / 640.0f, 179 / 360.0f, 322 / 640.0f, 182 / 360.0f}},
+      {{}, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    Texrect r{};
+    const bool known = vaneProjectrect(c.points.data(), int32_t(c.points.size() / 3), &target, c.margin, &r);
+    ASSERT_EQ(known, c.known) << c.points.size() / 3 << " points";
+    if (!known) continue;
+    EXPECT_FLOAT_EQ(r.s0, c.rect.s0);
+    EXPECT_FLOAT_EQ(r.t0, c.rect.t0);
+    EXPECT_FLOAT_EQ(r.s1, c.rect.s1);
+    EXPECT_FLOAT_EQ(r.t1, c.rect.t1);
+  }
+
+  // A point behind the eye has no place on the screen.
+  vanePerspective(90, 0, 0, 0.1f, 100, 0);
+  const float behind[] = {0, 0, -1, 0, 0, 1};
+  Texrect r{};
+  EXPECT_TRUE(vaneProjectrect(behind, 1, &target, 0, &r)) << "in front: z -1 under the identity view";
+  EXPECT_FALSE(vaneProjectrect(behind, 2, &target, 0, &r));
+
+  // A viewport away from the frame buffer's corner (the 4:3 letterbox) does not map onto a copy.
+  rendertarget = nullptr;
+  vaneOrtho();
+  const float centre[] = {0, 0, 0};
+  EXPECT_FALSE(vaneProjectrect(centre, 1, &target, 0, &r));
+}
+
+TEST_F(State, ScissorColumnsLimitDrawingToThemOverTheViewportsHeight) {
+  running = 0;
+  vaneResetstate(nullptr);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  vaneScissorcolumns(100, 140);
+  vaneOverlaymode(0);
+  vaneNotexture();
+  glColor4f(1, 1, 1, 1);
+  vaneQuad();
+  vaneScissoroff();
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+  std::vector<uint8_t> px(size_t(640) * 480 * 4);
+  glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  auto lit = [&](int x, int y) { return px[(size_t(y) * 640 + size_t(x)) * 4] != 0; };
+  struct Probe {
+    int x, y;
+    bool lit;
+  } probes[] = {{99, 200, false}, {100, 200, true}, {139, 200, true}, {140, 200, false},
+                {120, 60, true},  {120, 419, true}, {120, 59, false}, {120, 420, false}};
+  for (const Probe& p : probes) EXPECT_EQ(lit(p.x, p.y), p.lit) << p.x << ", " << p.y;
 }
 
 // ---- clearing ----------------------------------------------------------------------------------

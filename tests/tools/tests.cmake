@@ -31,3 +31,20 @@ add_test(NAME capture_farm_slurm
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_slurm_test.sh $<TARGET_FILE:ondrisk-capture>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(capture_farm_slurm PROPERTIES LABELS slurm SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# The demo's pictures at 90 instants over every band, at 640 x 360 and 1280 x 720, against the
+# digests main drew before the fill cuts (tests/data/frame_digests/, where their source is noted).
+# The small size takes under a minute on two cores and runs by default; the large one takes about
+# two on a busy machine, so it also carries the label `full` that the default run leaves out
+# (`scripts/test.sh -L digests` runs both).
+foreach(size 640x360 1280x720)
+  add_test(NAME frame_digests_${size}
+    COMMAND $<TARGET_FILE:frame_digests> --size ${size}
+            --check ${CMAKE_SOURCE_DIR}/tests/data/frame_digests/${size}.txt)
+  set(labels digests)
+  if(size STREQUAL "1280x720")
+    set(labels "digests;full")
+  endif()
+  set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
+    ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
+endforeach()
