@@ -104,6 +104,7 @@ void vaneOverlaycombine(const Texture* a, int32_t af, const Texture* b, int32_t 
   hear("vaneOverlaycombine", {a, af, b, bf, c, br, sx, sy, sz, f});
 }
 void update_levelbars(float t, float s, float o) { hear("update_levelbars", {t, s, o}); }
+void overlay_levelbars(const Texture* light) { hear("overlay_levelbars", {light}); }
 float vaneMusictime() { return clocktime; }
 
 namespace {
@@ -679,8 +680,7 @@ TEST(Runner, EachOpReachesItsFunctionWithItsArgumentsInOrder) {
       // The bars are refilled first, then multiplied by the raidat picture and added over.
       {OP_LEVELBARS, SLOT_NONE, SLOT_NONE, 0,
        {"update_levelbars(1.5 2.5 3.5)",
-        "vaneOverlaycombine(levelbars 0 raidattex 0 " + std::to_string(RF_MUL) + " 1 1 1 1 " +
-            std::to_string(RF_ADD) + ")"}},
+        "overlay_levelbars(raidattex)"}},
       {OP_BEATFLASH, SLOT_NONE, SLOT_NONE, 0, {"beat_flash(1.5 2.5 3.5 4.5)"}},
   };
   static_assert(OP_BEATFLASH == 18, "a case for every op");
@@ -708,7 +708,7 @@ TEST(Runner, AFrameRunsItsCallsInTheListsOrder) {
     std::vector<std::string> want;
     for (int k = 0; k < frame.count; k++) {
       want.push_back(timeline_opname(frame.calls[k].op));
-      if (frame.calls[k].op == OP_LEVELBARS) want.push_back("vaneOverlaycombine");
+      if (frame.calls[k].op == OP_LEVELBARS) want.push_back("overlay_levelbars");
     }
     std::vector<std::string> got = run(frame);
     for (std::string& call : got) call = call.substr(0, call.find('('));
