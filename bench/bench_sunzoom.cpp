@@ -53,9 +53,7 @@ void setup(int width, int height) {
     std::fprintf(stderr, "no offscreen GL context\n");
     std::exit(1);
   }
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
+  demo_startafterdisplay(MUSIC_NONE);
 }
 
 // The band of the timeline from 14.9 to 19.5 as far as these scenes go: the zoom rendered into

@@ -1,17 +1,11 @@
 // Scenes under test: see scene_fixture.h.
 #include "tests/support/scene_fixture.h"
 
-#include "assets/texture.h"
-#include "core/core.h"
-#include "demo/asset_setup.h"
+#include "app/headless.h"
 
 namespace scenetest {
 
-void setupassets() {
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
-}
+void setupassets() { demo_startafterdisplay(MUSIC_NONE); }
 
 gltest::Frame renderframe(int width, int height, const std::function<void()>& draw) {
   draw();
