@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
   apitrace
+  libimgui-dev
 )
 # The sanitized run (scripts/sanitize.sh) builds with GCC: its ASan and UBSan runtimes.
 packages+=(libasan8 libubsan1)

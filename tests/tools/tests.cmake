@@ -13,3 +13,14 @@ add_test(NAME capture_full_run
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_run.sh $<TARGET_FILE:ondrisk-capture>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
+
+# The studio: its call list against the timeline's calls (a unit test on its library), and the
+# program itself under Xvfb, driven with xdotool (studio_e2e.sh).
+target_link_libraries(test_tools_studio_calls PRIVATE ondrisk_studio)
+foreach(scenario play silent)
+  add_test(NAME studio_${scenario}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/studio_e2e.sh ${scenario} $<TARGET_FILE:ondrisk-studio>
+            $<TARGET_FILE:ondrisk-capture> ${CMAKE_BINARY_DIR}/datafile.dat
+            ${CMAKE_BINARY_DIR}/test-output/studio)
+  set_tests_properties(studio_${scenario} PROPERTIES LABELS e2e TIMEOUT 600)
+endforeach()
