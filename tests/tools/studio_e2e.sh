@@ -2,17 +2,17 @@
 # The studio under an X server of its own (Xvfb), driven with xdotool, its state read from the
 # lines it prints with ONDRISK_STUDIO_TRACE set. One scenario per run:
 #   play     starts and shows the timeline; a still in the first band equals the capture tool's;
-#            a click on the bar seeks, Right steps one beat, and the still there (reached by that
-#            jump) equals the capture tool's too; Esc quits with exit code 0
+#            a click on the bar seeks into the lake, Right steps one beat, and the still there
+#            (reached by that jump) equals the capture tool's too; Esc quits with exit code 0
 #   silent   no audio device: it says so once on standard error, runs, and quits with exit code 0
 #
 # Usage: studio_e2e.sh <scenario> <ondrisk-studio> <ondrisk-capture> <datafile.dat> <outdir>
 set -uo pipefail
 
 scenario=$1
-studio=$2
-capture=$3
-data=$4
+studio=$(readlink -f "$2")
+capture=$(readlink -f "$3")
+data=$(readlink -f "$4")
 outdir=$5
 mkdir -p "$outdir"
 work=$(mktemp -d)
@@ -87,6 +87,7 @@ start_studio() {
      >"$work/out" 2>"$work/err") &
   studio_pid=$!
   await '^ready'
+  await '^shown'
   window=""
   for _ in $(seq 50); do
     window=$(xdotool search --pid "$studio_pid" 2>/dev/null | head -n1)
@@ -145,16 +146,17 @@ case "$scenario" in
     [ "$2" -lt 41539 ] || fail "paused at $2 ms, past the first band"
     still_equals_capture
 
-    # A click three quarters along the bar seeks there.
+    # A click 85 % along the bar (the bar spans the window less 8 pixels each side) seeks into
+    # the lake, whose glitter table is drawn from the random generator on its first call: its
+    # picture is the capture tool's only if every band before it has been started in order.
     before=$(count '^seek ')
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" $((8 + (960 - 16) * 3 / 4)) 465 click 1
+    xdotool mousemove --window "$window" $((8 + (960 - 16) * 85 / 100)) 465 click 1
     line=$(next '^seek ' "$before") || exit 1
     set -- $line
     clicked=$2
     end=$(grep -oE 'end [0-9]+' "$work/out" | head -n1 | cut -d' ' -f2)
-    [ $((clicked * 4 / end)) -eq 2 ] || [ $((clicked * 4 / end)) -eq 3 ] ||
-      fail "the click at three quarters sought to $clicked ms of $end"
+    [ $((clicked * 100 / end)) -ge 84 ] && [ $((clicked * 100 / end)) -le 86 ] ||
+      fail "the click at 85 % sought to $clicked ms of $end"
     await "^time $clicked "
 
     # Right steps one beat on.

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
   int tracecount = 0;
   int32_t shown = -1;  // the standing instant last traced
   int32_t drawn = -1;  // the instant in the picture
+  int64_t frames = 0;
   while (!quit) {
     platform::Uievent event;
     while (platform::ui_pollevent(&event)) {
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
     renderinterface();
     vaneSwap();
     vaneCheckglerror();
+    if (frames++ == 0) studio_trace("shown");
 
     const Clock::time_point now = Clock::now();
     const double frame = std::chrono::duration<double, std::milli>(now - last).count();
