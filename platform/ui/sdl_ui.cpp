@@ -73,4 +73,6 @@ bool ui_pollevent(Uievent* event) {
   return false;
 }
 
+void ui_waitevent(int timeoutms) { SDL_WaitEventTimeout(nullptr, timeoutms); }
+
 }  // namespace platform

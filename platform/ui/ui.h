@@ -48,4 +48,8 @@ struct Uievent {
 // on come back translated. False when nothing more is waiting.
 bool ui_pollevent(Uievent* event);
 
+// Waits until an event is waiting, at most `timeoutms`: a studio standing still draws no frames
+// it does not need.
+void ui_waitevent(int timeoutms);
+
 }  // namespace platform

@@ -25,6 +25,7 @@ namespace {
 constexpr int COLOR_BITS = 24, ALPHA_BITS = 8, DEPTH_BITS = 16;  // the demo window's format
 constexpr int FRAMETIMES = 240;      // frames the graph keeps
 constexpr double TRACE_SECONDS = 2;  // how often the frame time goes out when tracing
+constexpr int IDLE_WAITMS = 100;     // the longest wait for an event while standing still
 
 using Clock = std::chrono::steady_clock;
 
@@ -152,12 +153,14 @@ int main(int argc, char** argv) {
 
   bool quit = false;
   Clock::time_point last = Clock::now(), traced = last;
-  double tracesum = 0;
+  double tracesum = 0, traceui = 0;  // ms of whole frames, and of the interface within them
   int tracecount = 0;
   int32_t shown = -1;  // the standing instant last traced
   int32_t drawn = -1;  // the instant in the picture
   int64_t frames = 0;
   while (!quit) {
+    // Standing still, the loop waits for the user (or a capture run's end) between frames.
+    if (!clock_playing() && drawn == clock_ms() && frames > 2) platform::ui_waitevent(IDLE_WAITMS);
     platform::Uievent event;
     while (platform::ui_pollevent(&event)) {
       if (event.kind == platform::UIEVENT_QUIT) quit = true;
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
 
     int width = 0, height = 0;
     platform::window_size(window, &width, &height);
+    const Clock::time_point uistart = Clock::now();
     platform::ui_newframe();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
@@ -217,6 +221,8 @@ int main(int argc, char** argv) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     renderinterface();
+    glFinish();  // the interface's own drawing, apart from the swap
+    const double uims = std::chrono::duration<double, std::milli>(Clock::now() - uistart).count();
     vaneSwap();
     vaneCheckglerror();
     if (frames++ == 0) studio_trace("shown");
@@ -227,12 +233,14 @@ int main(int argc, char** argv) {
     studioview.frametimes.push_back(float(frame));
     if (studioview.frametimes.size() > FRAMETIMES) studioview.frametimes.erase(studioview.frametimes.begin());
     tracesum += frame;
+    traceui += uims;
     tracecount++;
     if (std::chrono::duration<double>(now - traced).count() >= TRACE_SECONDS) {
-      studio_trace("frametime panels %d frames %d mean %.2f ms", studioview.panels ? 1 : 0,
-                   tracecount, tracesum / tracecount);
+      studio_trace("frametime panels %d frames %d mean %.2f ms interface %.2f ms",
+                   studioview.panels ? 1 : 0, tracecount, tracesum / tracecount, traceui / tracecount);
       traced = now;
       tracesum = 0;
+      traceui = 0;
       tracecount = 0;
     }
   }

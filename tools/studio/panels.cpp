@@ -21,6 +21,7 @@ constexpr float BOTTOM_HEIGHT = 150;  // the timeline's panel, in pixels
 constexpr float SIDE_WIDTH = 420;     // the call panel
 constexpr float BAR_HEIGHT = 46;      // the bar of bands inside the timeline's panel
 constexpr float PATTERN_MARK = 6;     // the pattern marks' length under the bar
+constexpr float GRAPH_HEIGHT = 80;    // the frame time graph
 
 // How many numbers each call's function takes: the rest of its entries are unused.
 int arity(Callop op) {
@@ -146,6 +147,24 @@ void timelinebar(int32_t now) {
   draw->AddLine(ImVec2(x, at.y - 2), ImVec2(x, bottom + PATTERN_MARK), IM_COL32(255, 255, 255, 255), 2);
 }
 
+// The frame times as a line over a dark box, 0 at the bottom and `top` ms at the top, with a line
+// at every 100 ms.
+void frametimegraph(const std::vector<float>& times, float top) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size(std::max(ImGui::GetContentRegionAvail().x, 50.0f), GRAPH_HEIGHT);
+  ImGui::Dummy(size);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(20, 24, 32, 255));
+  auto yof = [&](float ms) { return at.y + size.y - size.y * std::min(ms / top, 1.0f); };
+  for (float ms = 100; ms < top; ms += 100)
+    draw->AddLine(ImVec2(at.x, yof(ms)), ImVec2(at.x + size.x, yof(ms)), IM_COL32(60, 60, 70, 255));
+  if (times.size() < 2) return;
+  std::vector<ImVec2> points;
+  for (size_t i = 0; i < times.size(); i++)
+    points.push_back(ImVec2(at.x + size.x * float(i) / float(times.size() - 1), yof(times[i])));
+  draw->AddPolyline(points.data(), int(points.size()), IM_COL32(120, 220, 120, 255), 0, 1.5f);
+}
+
 bool rangemarked() { return studioview.markin >= 0 && studioview.markout > studioview.markin; }
 
 void bottompanel(int width, int height, int32_t now) {
@@ -203,24 +222,21 @@ void sidepanel(int width, int height, int32_t now) {
   ImGui::TextWrapped("%s", timelinebands[studio_bandat(now)].name);
   ImGui::Separator();
   ImGui::Text("Calls at pattern %.4f", double(t));
-  if (ImGui::BeginTable("calls", 4, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableSetupColumn("op");
-    ImGui::TableSetupColumn("arguments", ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn("slots");
-    ImGui::TableSetupColumn("flags");
-    ImGui::TableHeadersRow();
-    for (const Callrow& row : studio_callrows(t)) {
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(row.op.c_str());
-      ImGui::TableNextColumn();
-      ImGui::TextWrapped("%s", row.args.c_str());
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(row.slots.c_str());
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(row.flags.c_str());
+  // One call a paragraph: the function with its screen copies and flags, its numbers under it.
+  const ImVec4 quiet = ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
+  for (const Callrow& row : studio_callrows(t)) {
+    ImGui::TextUnformatted(row.op.c_str());
+    if (!row.slots.empty()) {
+      ImGui::SameLine();
+      ImGui::TextColored(quiet, "-> %s", row.slots.c_str());
     }
-    ImGui::EndTable();
+    if (!row.flags.empty()) {
+      ImGui::SameLine();
+      ImGui::TextColored(quiet, "[%s]", row.flags.c_str());
+    }
+    ImGui::Indent();
+    ImGui::TextWrapped("(%s)", row.args.c_str());
+    ImGui::Unindent();
   }
 
   ImGui::Separator();
@@ -231,9 +247,8 @@ void sidepanel(int width, int height, int32_t now) {
   char overlay[64];
   std::snprintf(overlay, sizeof overlay, "mean %.1f ms, last %.1f ms", double(mean),
                 times.empty() ? 0.0 : double(times.back()));
-  ImGui::Text("Frame time, the last %zu frames", times.size());
-  ImGui::PlotLines("##frametimes", times.data(), int(times.size()), 0, overlay, 0, top * 1.2f,
-                   ImVec2(-1, 80));
+  ImGui::Text("Frame time, the last %zu frames: %s", times.size(), overlay);
+  frametimegraph(times, top * 1.2f);
 
   ImGui::Separator();
   ImGui::Text("Save");
