@@ -39,6 +39,10 @@ struct Displaymode {
 // virtual modes instead, so that headless runs can open windows of the usual sizes.
 bool display_mode(int index, Displaymode* mode);
 
+// True when there is no display to see (SDL's offscreen driver, chosen or fallen back to):
+// its modes are the virtual ones above.
+bool display_virtual();
+
 // ---------------------------------------------------------------------------------------------
 // Windows and GL contexts
 //

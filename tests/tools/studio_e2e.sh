@@ -5,6 +5,7 @@
 #            a click on the bar seeks into the lake, Right steps one beat, and the still there
 #            (reached by that jump) equals the capture tool's too; Esc quits with exit code 0
 #   silent   no audio device: it says so once on standard error, runs, and quits with exit code 0
+#   no_display  no X server: one line on standard error and exit code 0, at once
 #
 # Usage: studio_e2e.sh <scenario> <ondrisk-studio> <ondrisk-capture> <datafile.dat> <outdir>
 set -uo pipefail
@@ -127,6 +128,18 @@ still_equals_capture() {
   cp "$work/$file" "$outdir/$scenario-$file"
   cmp "$work/$file" "$work/capture.png" || fail "the studio's still at $seconds is not the capture tool's"
 }
+
+if [ "$scenario" = no_display ]; then
+  code=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$studio" >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" -eq 0 ] || fail "exit code $code without a display"
+  # (SDL's own probes of the window systems may add lines of their own.)
+  [ "$(grep -c '^ondrisk-studio: ' "$work/err")" -eq 1 ] &&
+    grep -qx "ondrisk-studio: no display to open the studio's window on" "$work/err" ||
+    fail "without a display it said: $(cat "$work/err")"
+  echo "PASS ($scenario)"
+  exit 0
+fi
 
 start_xvfb
 case "$scenario" in

@@ -17,7 +17,7 @@ set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
 # The studio: its call list against the timeline's calls (a unit test on its library), and the
 # program itself under Xvfb, driven with xdotool (studio_e2e.sh).
 target_link_libraries(test_tools_studio_calls PRIVATE ondrisk_studio)
-foreach(scenario play silent)
+foreach(scenario play silent no_display)
   add_test(NAME studio_${scenario}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/studio_e2e.sh ${scenario} $<TARGET_FILE:ondrisk-studio>
             $<TARGET_FILE:ondrisk-capture> ${CMAKE_BINARY_DIR}/datafile.dat

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   // depth buffer's precision decides which of two close surfaces covers a pixel, and the capture
   // tool's offscreen surface has 16 bits.
   setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
-  if (!platform::video_init()) {
+  if (!platform::video_init() || platform::display_virtual()) {
     std::fprintf(stderr, "ondrisk-studio: no display to open the studio's window on\n");
     return 0;
   }
