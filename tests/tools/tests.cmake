@@ -16,7 +16,9 @@ set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
 
 # The studio: its call list against the timeline's calls (a unit test on its library), and the
 # program itself under Xvfb, driven with xdotool (studio_e2e.sh).
-target_link_libraries(test_tools_studio_calls PRIVATE ondrisk_studio)
+foreach(t test_tools_studio_calls test_tools_studio_clock)
+  target_link_libraries(${t} PRIVATE ondrisk_studio)
+endforeach()
 foreach(scenario play silent no_display)
   add_test(NAME studio_${scenario}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/studio_e2e.sh ${scenario} $<TARGET_FILE:ondrisk-studio>

@@ -25,6 +25,8 @@ int32_t heldms = 0;      // the instant while not playing
 int32_t endms = 0;
 Wall::time_point wallstart;  // silent and playing: when it played from wallms
 int32_t wallms = 0;
+double stepfrom = 0;   // the pattern time the last beat step aimed at
+int32_t stepms = -1;   // and the millisecond it landed on
 
 double patternms() { return PATTERN_BEATS * 60000.0 / tempo; }
 
@@ -150,9 +152,22 @@ void clock_step(int direction, bool frame) {
   const int32_t now = clock_ms();
   int32_t ms;
   if (frame) {
-    ms = int32_t(std::ceil((now / 1000.0 + direction * FRAME_SECONDS) * 1000.0 - 1e-3));
+    // The frames of a 60 fps capture from 0: the next one after now, or the last one before.
+    auto framems = [](int64_t n) { return int32_t(std::ceil(n * FRAME_SECONDS * 1000.0 - 1e-3)); };
+    int64_t n = int64_t(now / (FRAME_SECONDS * 1000.0));
+    if (direction > 0) {
+      while (framems(n) <= now) n++;
+    } else {
+      while (n > 0 && framems(n) >= now) n--;
+    }
+    ms = framems(n);
   } else {
-    ms = studio_firstms(std::max(0.0, double(studio_patterns(now)) + direction / PATTERN_BEATS));
+    // The millisecond nearest to one beat on or back. Steps in a row count beats from where the
+    // first one started, so that Left undoes Right and many steps do not drift by their roundings.
+    if (now != stepms) stepfrom = double(studio_patterns(now));
+    stepfrom = std::max(0.0, stepfrom + direction / PATTERN_BEATS);
+    ms = int32_t(std::llround(stepfrom * patternms()));
+    stepms = clampms(ms);
   }
   clock_seek(ms);
 }

@@ -100,12 +100,13 @@ void timelinebar(int32_t now) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 100.0f);
   ImGui::InvisibleButton("timeline", ImVec2(width, BAR_HEIGHT + PATTERN_MARK + 14));
-  const bool active = ImGui::IsItemActive();
-  if (active) {
+  // The music holds from the press to the release and plays on from where the button came up:
+  // a click is a seek, a drag a scrub.
+  if (ImGui::IsItemActive()) {
     const float x = std::clamp((ImGui::GetIO().MousePos.x - at.x) / width, 0.0f, 1.0f);
     const int32_t ms = int32_t(std::lround(double(x) * endms));
-    if (ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) clock_scrub(true);
-    clock_seek(ms);
+    clock_scrub(true);
+    if (ms != clock_ms()) clock_seek(ms);
   } else if (clock_scrubbing()) {
     clock_scrub(false);
   }
