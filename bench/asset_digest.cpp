@@ -38,13 +38,13 @@ void line(const char* what, const void* data, size_t bytes) {
 int main() {
   bench::enterbuild();
   platform::Glsurface* surface = bench::opencontext(640, 480, 4.0f / 3.0f);
-  vaneDisplaytextures();
-  vaneSetupassets();
-
   // The last bar drawn (the 54th step), still in the front buffer's copy: read the back buffer,
-  // which the swap left as it was on this surface, only as a whole.
+  // which the swap left as it was on this surface, only as a whole, before the black frame.
   std::vector<uint8_t> screen(size_t(screenwidth) * screenheight * 4);
-  glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+  demo_startafterdisplay(MUSIC_NONE, [&](Startstage stage, int32_t row) {
+    if (stage == START_ASSETROW && row == ASSET_ROWS - 1)
+      glReadPixels(0, 0, screenwidth, screenheight, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+  });
 
   line("cloudpoints", cloudpoints, sizeof(float) * 3 * size_t(cloudcount));
   line("cloudcolors", cloudcolors, sizeof(float) * 3 * size_t(cloudcount));

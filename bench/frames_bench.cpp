@@ -116,11 +116,8 @@ int runchild(const Options& o, int width, int height) {
     return 1;
   }
   int swaps = 0;  // the swaps so far: the progress bar's steps, then the black frame
-  vaneDisplaytextures();
-  vaneSetupassets();
-  show_black();
+  demo_startafterdisplay(MUSIC_PLAYING);
   swaps = progresscount + 1;
-  start_music();
 
   for (int b = 0; b < TIMELINE_BANDS; b++)
     if (wanted(o, b)) std::printf("band %d %s\n", b, timelinebands[b].name);

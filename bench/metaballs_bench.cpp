@@ -203,9 +203,7 @@ int main() {
     std::fprintf(stderr, "no offscreen GL context\n");
     return 1;
   }
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
+  demo_startafterdisplay(MUSIC_NONE);
   flarepositions.resize(3 * size_t(blobcount / 2));
   flaresizes.resize(size_t(blobcount / 2));
   workbench();

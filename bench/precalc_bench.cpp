@@ -68,26 +68,26 @@ int main() {
   };
   const Clock::time_point start = Clock::now();
   Clock::time_point t = Clock::now();
-  vaneDisplaytextures();
-  account("generated texture", since(t));
   double slowest = 0;
   int slowestrow = 0;
-  for (int i = 0; i < ASSET_ROWS; i++) {
+  loopmusic = 0;
+  demo_startafterdisplay(MUSIC_PLAYING, [&](Startstage stage, int32_t row) {
+    switch (stage) {
+      case START_DISPLAYTEXTURES: account("generated texture", since(t)); break;
+      case START_ASSETROW: {
+        const double ms = since(t);
+        account(assetrows[row].kind, ms);
+        if (ms > slowest) slowest = ms, slowestrow = row + 1;
+        break;
+      }
+      case START_BLACKFRAME:
+        glFinish();
+        account("black frame", since(t));
+        break;
+      case START_MUSIC: account("music start", since(t)); break;
+    }
     t = Clock::now();
-    assetrows[i].make();
-    double ms = since(t);
-    account(assetrows[i].kind, ms);
-    if (ms > slowest) slowest = ms, slowestrow = i + 1;
-  }
-  t = Clock::now();
-  vaneResetstate(colblack);
-  vaneSwap();
-  glFinish();
-  account("black frame", since(t));
-  t = Clock::now();
-  running = 1;
-  vaneMusicinit("data/tune.ogg", tempo, 0);
-  account("music start", since(t));
+  });
   const double whole = since(start);
   const long memory_peak = peak_kib();
 

@@ -132,9 +132,7 @@ bool setup(int width, int height) {
     std::fprintf(stderr, "cannot enter %s\n", ONDRISK_BUILD_DIR);
     return false;
   }
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
+  demo_startafterdisplay(MUSIC_NONE);
   return true;
 }
 

@@ -54,9 +54,7 @@ void setup(int width, int height) {
     std::fprintf(stderr, "no offscreen GL context\n");
     std::exit(1);
   }
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
+  demo_startafterdisplay(MUSIC_NONE);
 }
 
 // The frame of the timeline at demo time t, composed as the demo composes it: from 14.9 the zoom

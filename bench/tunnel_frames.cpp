@@ -60,9 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no offscreen GL context\n");
     return 1;
   }
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
+  demo_startafterdisplay(MUSIC_NONE);
 
   std::vector<uint8_t> rgba(size_t(W) * H * 4);
   for (float t : times) {

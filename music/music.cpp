@@ -55,8 +55,7 @@ float vaneMusictime() {
     // Damage the stream cannot play past would stop the clock for good: say so, by name.
     if (platform::sound_damaged(stream))
       vaneFatalf("%s is damaged: the music cannot play on", trackname);
-    int32_t position = platform::sound_gettime(stream);
-    return float(position / 60000.0 * tempo * 0.0625);
+    return music_patterns(platform::sound_gettime(stream));
   }
   // Paused: the stream keeps playing, and every reading puts it back to the pause position,
   // so the slice after it repeats. The sleep throttles the paused main loop.
@@ -77,6 +76,21 @@ void vaneMusicclose() {
   platform::sound_close();
   std::free(trackdata);  // the stream played from it
   trackdata = nullptr;
+}
+
+float music_patterns(int32_t ms) { return float(ms / 60000.0 * tempo * 0.0625); }
+
+int32_t music_position() { return platform::sound_gettime(stream); }
+
+int32_t music_length() { return platform::sound_length(stream); }
+
+void music_setposition(int32_t ms) { platform::sound_settime(stream, ms); }
+
+void music_hold(bool hold) {
+  // The position is set again where it was heard, so that it stands while the output is held
+  // rather than running on through the buffer the device had been given.
+  if (hold) platform::sound_settime(stream, platform::sound_gettime(stream));
+  platform::sound_hold(hold);
 }
 
 int vaneMusicend(platform::Soundstream*, void* buffer, int, void*) {

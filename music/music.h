@@ -15,3 +15,10 @@ void vaneMusicclose();          // closes the stream, then the sound output
 // The stream's end notification: a null buffer means the track has ended. Always 1.
 int vaneMusicend(platform::Soundstream* stream, void* buffer, int length, void* user);
 const char* vaneSounderror(int code);  // the text of a sound error code
+
+// ---- for the studio, which holds the music still and moves it by the millisecond -------------
+float music_patterns(int32_t ms);      // what the clock reads at a stream position of `ms`
+int32_t music_position();              // the stream position heard, in milliseconds
+int32_t music_length();                // the track's length in milliseconds
+void music_setposition(int32_t ms);    // moves the stream there
+void music_hold(bool hold);            // stops the output where it is, or lets it play on

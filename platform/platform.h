@@ -39,6 +39,10 @@ struct Displaymode {
 // virtual modes instead, so that headless runs can open windows of the usual sizes.
 bool display_mode(int index, Displaymode* mode);
 
+// True when there is no display to see (SDL's offscreen driver, chosen or fallen back to):
+// its modes are the virtual ones above.
+bool display_virtual();
+
 // ---------------------------------------------------------------------------------------------
 // Windows and GL contexts
 //
@@ -78,6 +82,7 @@ struct Pixelformat {
 enum Windowstyle {
   WINDOW_POPUP,      // borderless, for fullscreen
   WINDOW_CAPTIONED,  // with a caption and a close box; the client area has the size asked for
+  WINDOW_RESIZABLE,  // captioned, and the user may resize it (the studio's window)
 };
 
 // Whether the display offers a frame buffer of this format. A window's format is fixed when the
@@ -93,6 +98,11 @@ Window window_create(const char* title, Windowstyle style, int x, int y, int wid
 // it. False when the switch is refused. The mode belongs to the window: it stays in force while
 // the window is fullscreen and the desktop mode comes back when the window is destroyed.
 bool display_switch(Window window, int modeindex);
+
+// The size of the window's drawable in pixels; false when `window` names no window.
+bool window_size(Window window, int* width, int* height);
+// Keeps the user from resizing the window below width x height.
+void window_minimumsize(Window window, int width, int height);
 
 // Sends WM_DESTROY to the window's procedure, then destroys the window. False when `window`
 // names no window (never created, or destroyed already).
@@ -260,7 +270,11 @@ void sound_setendcallback(Soundstream* stream, Soundcallback callback, void* use
 int sound_play(Soundstream* stream);  // starts playback on the one channel: 0, or -1 on failure
 int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
 void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
+int32_t sound_length(Soundstream* stream);  // the track's length in milliseconds
 void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
+// Holds the output device still (silence, no buffers taken, the position standing) or lets it
+// play on. For the studio's pause; the demo never holds its music.
+void sound_hold(bool hold);
 
 // Manual mode, for programs that render the demo off real time (the capture tool): sound_init
 // opens no device, the stream on the channel does not advance, and its position is the one last

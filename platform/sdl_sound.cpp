@@ -518,6 +518,12 @@ void sound_streamclose(Soundstream* stream) {
   delete stream;
 }
 
+int32_t sound_length(Soundstream* stream) { return stream ? frames_to_ms(stream->length) : 0; }
+
+void sound_hold(bool hold) {
+  if (device.id) SDL_PauseAudioDevice(device.id, hold ? 1 : 0);
+}
+
 // ---- manual mode --------------------------------------------------------------------------------
 
 void sound_setmanual(bool manual) { device.manual = manual; }

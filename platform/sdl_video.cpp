@@ -43,6 +43,8 @@ bool sdl::virtualdisplay() {
   return SDL_GetDisplayMode(0, 0, &m) == 0 && m.w == 0 && m.h == 0;
 }
 
+bool display_virtual() { return video_init() && sdl::virtualdisplay(); }
+
 bool display_mode(int index, Displaymode* mode) {
   if (!video_init()) return false;
   const char* name = SDL_GetDisplayName(0);

@@ -226,6 +226,7 @@ Window window_create(const char* title, Windowstyle style, int x, int y, int wid
   setattributes(format);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (style == WINDOW_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+  if (style == WINDOW_RESIZABLE) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) {
     sdl::keepreason();
@@ -270,6 +271,17 @@ bool window_destroy(Window id) {
   SDL_DestroyWindow(entry->window);
   windows.erase(windows.begin() + (entry - windows.data()));
   return true;
+}
+
+bool window_size(Window id, int* width, int* height) {
+  SDL_Window* window = sdlwindow(id);
+  if (!window) return false;
+  SDL_GL_GetDrawableSize(window, width, height);
+  return true;
+}
+
+void window_minimumsize(Window id, int width, int height) {
+  if (SDL_Window* window = sdlwindow(id)) SDL_SetWindowMinimumSize(window, width, height);
 }
 
 void cursor_show(bool show) {

@@ -19,6 +19,7 @@ packages=(
   mandoc man-db bsdextrautils desktop-file-utils dpkg-dev lintian file
   apitrace
   parallel openssh-server openssh-client rsync
+  libimgui-dev
 )
 # The sanitized run (scripts/sanitize.sh) builds with GCC: its ASan and UBSan runtimes.
 packages+=(libasan8 libubsan1)

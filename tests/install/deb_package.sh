@@ -38,24 +38,26 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $1, $6 }')
 expected=(
-  ./usr/bin/ondrisk ./usr/bin/ondrisk-capture
-  ./usr/libexec/ondrisk/ondrisk ./usr/libexec/ondrisk/ondrisk-capture
+  ./usr/bin/ondrisk ./usr/bin/ondrisk-capture ./usr/bin/ondrisk-studio
+  ./usr/libexec/ondrisk/ondrisk ./usr/libexec/ondrisk/ondrisk-capture ./usr/libexec/ondrisk/ondrisk-studio
   ./usr/share/ondrisk/datafile.dat
-  ./usr/share/applications/ondrisk.desktop
+  ./usr/share/applications/ondrisk.desktop ./usr/share/applications/ondrisk-studio.desktop
   ./usr/share/icons/hicolor/16x16/apps/ondrisk.png ./usr/share/icons/hicolor/256x256/apps/ondrisk.png
   ./usr/share/man/man6/ondrisk.6.gz ./usr/share/man/man1/ondrisk-capture.1.gz
+  ./usr/share/man/man1/ondrisk-studio.1.gz
   ./usr/share/doc/ondrisk/copyright ./usr/share/doc/ondrisk/changelog.Debian.gz
 )
 for path in "${expected[@]}"; do
   grep -qE " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
-for program in ./usr/bin/ondrisk ./usr/bin/ondrisk-capture ./usr/libexec/ondrisk/ondrisk ./usr/libexec/ondrisk/ondrisk-capture; do
+for program in ./usr/bin/ondrisk ./usr/bin/ondrisk-capture ./usr/bin/ondrisk-studio ./usr/libexec/ondrisk/ondrisk \
+               ./usr/libexec/ondrisk/ondrisk-capture ./usr/libexec/ondrisk/ondrisk-studio; do
   grep -qE "^-rwxr-xr-x $program\$" <<<"$contents" || fail "$program is not rwxr-xr-x"
 done
 
 unpacked="$out/unpacked"
 dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb could not unpack the package"
-for program in ondrisk ondrisk-capture; do
+for program in ondrisk ondrisk-capture ondrisk-studio; do
   file -b "$unpacked/usr/libexec/ondrisk/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 zcat "$unpacked/usr/share/doc/ondrisk/changelog.Debian.gz" | head -n1 | grep -qF "ondrisk ($(field Version))" ||

@@ -22,12 +22,16 @@ icons=(16 22 24 32 48 64 128 256)
 expected=(
   bin/ondrisk
   bin/ondrisk-capture
+  bin/ondrisk-studio
   libexec/ondrisk/ondrisk
   libexec/ondrisk/ondrisk-capture
+  libexec/ondrisk/ondrisk-studio
   share/applications/ondrisk.desktop
+  share/applications/ondrisk-studio.desktop
   share/doc/ondrisk/changelog.Debian.gz
   share/doc/ondrisk/copyright
   share/man/man1/ondrisk-capture.1.gz
+  share/man/man1/ondrisk-studio.1.gz
   share/man/man6/ondrisk.6.gz
   share/ondrisk/datafile.dat
 )
@@ -37,15 +41,16 @@ wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 [ "$actual" = "$wanted" ] || fail "the installed files differ from the layout:
 $(diff <(echo "$wanted") <(echo "$actual"))"
 
-for program in bin/ondrisk bin/ondrisk-capture libexec/ondrisk/ondrisk libexec/ondrisk/ondrisk-capture; do
+for program in bin/ondrisk bin/ondrisk-capture bin/ondrisk-studio libexec/ondrisk/ondrisk \
+    libexec/ondrisk/ondrisk-capture libexec/ondrisk/ondrisk-studio; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
-for program in libexec/ondrisk/ondrisk libexec/ondrisk/ondrisk-capture; do
+for program in libexec/ondrisk/ondrisk libexec/ondrisk/ondrisk-capture libexec/ondrisk/ondrisk-studio; do
   if readelf -d "$prefix/$program" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
     fail "$program still looks for libraries in the build folder"
   fi
 done
-for launcher in bin/ondrisk bin/ondrisk-capture; do
+for launcher in bin/ondrisk bin/ondrisk-capture bin/ondrisk-studio; do
   sh -n "$prefix/$launcher" || fail "$launcher is not a valid shell script"
   grep -qF "$build" "$prefix/$launcher" && fail "$launcher names the build folder"
 done
@@ -55,7 +60,7 @@ for size in "${icons[@]}"; do
   got=$(identify -format '%wx%h %[channels]' "$icon") || fail "$icon is not a picture"
   [ "$got" = "${size}x${size} srgba" ] || fail "$icon is $got, not ${size}x${size} with alpha"
 done
-for page in man1/ondrisk-capture.1.gz man6/ondrisk.6.gz; do
+for page in man1/ondrisk-capture.1.gz man1/ondrisk-studio.1.gz man6/ondrisk.6.gz; do
   gzip -t "$prefix/share/man/$page" || fail "$page is not a whole gzip file"
 done
 

@@ -14,7 +14,7 @@ fail() {
   failed=1
 }
 
-for page in "$mandir/ondrisk.6" "$mandir/ondrisk-capture.1"; do
+for page in "$mandir/ondrisk.6" "$mandir/ondrisk-capture.1" "$mandir/ondrisk-studio.1"; do
   lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc on $(basename "$page"):
 $lint"
   # man renders to its pager's width; any diagnostic of groff's goes to standard error.

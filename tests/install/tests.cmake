@@ -35,7 +35,8 @@ add_test(NAME install_manpages
 set_tests_properties(install_manpages PROPERTIES LABELS install)
 
 add_test(NAME install_desktop_entry
-  COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/packaging/ondrisk.desktop)
+  COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/packaging/ondrisk.desktop
+          ${CMAKE_SOURCE_DIR}/packaging/ondrisk-studio.desktop)
 set_tests_properties(install_desktop_entry PROPERTIES LABELS install FAIL_REGULAR_EXPRESSION "error|warning")
 
 add_test(NAME install_deb_package

@@ -70,6 +70,8 @@ void sound_settime(Soundstream*, int32_t ms) {
 }
 void sound_streamclose(Soundstream*) { fake::calls.push_back("streamclose"); }
 bool sound_damaged(Soundstream*) { return fake::damaged; }
+int32_t sound_length(Soundstream*) { return 0; }
+void sound_hold(bool) {}
 }  // namespace platform
 
 // ---- this program's package: the track is four bytes, the stand-in never decodes it ----------

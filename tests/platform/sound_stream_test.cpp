@@ -118,6 +118,36 @@ TEST_F(SoundStream, SetsThePositionWhilePlaying) {
   sound_streamclose(stream);
 }
 
+// Held (the studio's pause), the device plays silence and the position stands where it was set;
+// let go, it plays on from there. The length is the whole track's.
+TEST_F(SoundStream, HoldsStillAndPlaysOn) {
+  auto ogg = fixtures::sweep_track(4.0);
+  auto track = fixtures::decode(ogg);
+  Soundstream* stream = sound_open(ogg.data(), uint32_t(ogg.size()), false);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(sound_length(stream), int32_t(track.size() / 2 * 1000 / SOUND_RATE));
+  ASSERT_EQ(sound_play(stream), 0);
+  pause_ms(300);
+  sound_settime(stream, sound_gettime(stream));
+  sound_hold(true);
+  const int32_t held = sound_gettime(stream);
+  pause_ms(150);  // the buffer the device had may still go out
+  const long written = fixtures::file_size(OUTPUT);
+  pause_ms(400);
+  EXPECT_EQ(sound_gettime(stream), held);
+  // The device goes on writing, silence: none of the track.
+  auto during = fixtures::as_samples(fixtures::read_file(OUTPUT));
+  ASSERT_GT(long(during.size()) * 2, written);
+  bool silent = true;
+  for (size_t i = size_t(written / 2); i < during.size(); i++) silent = silent && during[i] == 0;
+  EXPECT_TRUE(silent) << "the track went on playing while held";
+  sound_hold(false);
+  pause_ms(400);
+  EXPECT_GE(sound_gettime(stream), held + 200);
+  EXPECT_GT(fixtures::file_size(OUTPUT), written);
+  sound_streamclose(stream);
+}
+
 std::atomic<int> endcalls{0};
 std::atomic<bool> endonmain{false};
 std::thread::id mainthread;

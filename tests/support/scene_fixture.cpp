@@ -5,14 +5,11 @@
 #include "demo/asset_setup.h"
 #include "render/texture.h"
 #include "tests/support/texread.h"
+#include "app/headless.h"
 
 namespace scenetest {
 
-void setupassets() {
-  vaneDisplaytextures();
-  vaneSetupassets();
-  running = 1;
-}
+void setupassets() { demo_startafterdisplay(MUSIC_NONE); }
 
 gltest::Frame renderframe(int width, int height, const std::function<void()>& draw) {
   draw();

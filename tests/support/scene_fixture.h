@@ -12,8 +12,8 @@ struct Texture;
 
 namespace scenetest {
 
-// Runs the start-up from the end of the window's set-up on the current context: the two display
-// textures, every asset row in order, and `running` set as just before the music starts.
+// Runs the demo's start-up from the end of the window's set-up on the current context (the two
+// display textures, every asset row in order, the black frame) and sets `running`, without music.
 void setupassets();
 
 // Draws one frame with draw() on the current context and reads back the back buffer.

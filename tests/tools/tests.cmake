@@ -47,4 +47,16 @@ foreach(size 640x360 1280x720)
   endif()
   set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
     ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
+
+# The studio: its call list against the timeline's calls (a unit test on its library), and the
+# program itself under Xvfb, driven with xdotool (studio_e2e.sh).
+foreach(t test_tools_studio_calls test_tools_studio_clock)
+  target_link_libraries(${t} PRIVATE ondrisk_studio)
+endforeach()
+foreach(scenario play silent no_display)
+  add_test(NAME studio_${scenario}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/studio_e2e.sh ${scenario} $<TARGET_FILE:ondrisk-studio>
+            $<TARGET_FILE:ondrisk-capture> ${CMAKE_BINARY_DIR}/datafile.dat
+            ${CMAKE_BINARY_DIR}/test-output/studio)
+  set_tests_properties(studio_${scenario} PROPERTIES LABELS e2e TIMEOUT 600)
 endforeach()

@@ -201,16 +201,10 @@ bool capture_start(const Captureoptions& options, const std::function<void(int, 
   }
   fetchbufferprocs();
 
-  // The start-up from step 8 on: the display textures, the asset set-up row by row, one black
-  // frame; then `running` and the music, whose clock the tool sets.
-  vaneDisplaytextures();
-  for (int row = 0; row < ASSET_ROWS; row++) {
-    assetrows[row].make();
-    step(row + 1, ASSET_ROWS);
-  }
-  show_black();
-  platform::sound_setmanual(true);
-  start_music();
+  // The demo's start-up from the open display on, with the music's clock set by the tool.
+  demo_startafterdisplay(MUSIC_MANUAL, [&](Startstage stage, int32_t row) {
+    if (stage == START_ASSETROW) step(row + 1, ASSET_ROWS);
+  });
 
   for (int band = 0; band < CAPTURE_BANDCOUNT; band++) capturebandms[band] = capture_firstms(capture_bandstart(band));
   captureendms = int32_t(capture_tracklength() * 1000.0);
