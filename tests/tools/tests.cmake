@@ -47,6 +47,7 @@ foreach(size 640x360 1280x720)
   endif()
   set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
     ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
+endforeach()
 
 # The studio: its call list against the timeline's calls (a unit test on its library), and the
 # program itself under Xvfb, driven with xdotool (studio_e2e.sh).
