@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "bench/bench_support.h"
 #include "bench/bench_timeline.h"
 #include "assets/pointsets.h"
 #include "assets/scratch.h"
@@ -34,22 +35,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-template <typename F>
-double median(int runs, F f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; i++) {
-    Clock::time_point start = Clock::now();
-    f();
-    t.push_back(since(start));
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::since;
 
 // One frame of the timeline's calls of the scene at demo time t: scene time, global time and
 // ripple strength.
