@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "demo/asset_setup.h"
+#include "demo/timeline.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/state.h"
@@ -70,6 +71,7 @@ void show_black() {
 
 void start_music() {
   running = 1;
+  musicneeded = TIMELINE_END;
   vaneMusicinit(TRACK, tempo, loopmusic);
 }
 

@@ -28,6 +28,8 @@ namespace {
 // 256 MiB with their mipmaps; the demo's largest picture is far below that.
 constexpr int32_t LARGEST_PICTURE = 8192;
 constexpr int ROWS_AT_ONCE = 16;  // scanlines handed to libjpeg per call
+// The fewest bytes a JPEG file can have: its start-of-image and end-of-image markers.
+constexpr uint32_t SHORTEST_JPEG = 4;
 
 // libjpeg's error manager with a way back out of the decoder.
 struct Jpegerror {
@@ -77,10 +79,15 @@ enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, MEMORY };
 
 // Decodes the JPEG asset `name` into rows of `format` (JCS_RGB, or JCS_EXT_RGBA with alpha 255)
 // that `rows` provides, and reports its size. Every failure ends in a fatal box naming the asset,
-// after libjpeg's state and the stream have been released.
+// after libjpeg's state and its bytes have been released. It reads the entry's bytes from
+// memory and nothing else: a stream on the package would run on into the next entry when this
+// one is cut short or empty.
 void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_t* width,
             int32_t* height) {
-  FILE* stream = vaneFileopen(name);
+  uint32_t size = vaneFilesize(name);
+  if (size < SHORTEST_JPEG)
+    vaneFatalf("%s: %u bytes are too few for a JPEG image", name, unsigned(size));
+  unsigned char* bytes = static_cast<unsigned char*>(vaneFileload(name));
 
   jpeg_decompress_struct cinfo;
   Jpegerror error;
@@ -94,7 +101,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
   volatile Stop stop = Stop::NONE;
   volatile int32_t w = 0, h = 0, limit = 0;
   if (setjmp(error.back) == 0) {
-    jpeg_stdio_src(&cinfo, stream);
+    jpeg_mem_src(&cinfo, bytes, size);
     jpeg_read_header(&cinfo, TRUE);
 
     // Every texture is built from three bytes per pixel. Greyscale becomes RGB in the decoder;
@@ -139,7 +146,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
   J_COLOR_SPACE space = cinfo.jpeg_color_space;
   int components = cinfo.output_components;
   jpeg_destroy_decompress(&cinfo);
-  std::fclose(stream);
+  std::free(bytes);
   if (stop != Stop::NONE && rows.discard) rows.discard(rows.user);
 
   switch (stop) {

@@ -259,6 +259,7 @@ Soundstream* sound_open(const void* data, uint32_t size, bool loop);
 void sound_setendcallback(Soundstream* stream, Soundcallback callback, void* user);
 int sound_play(Soundstream* stream);  // starts playback on the one channel: 0, or -1 on failure
 int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
+int64_t sound_length(Soundstream* stream);   // the track's length in frames, at SOUND_RATE
 void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
 void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
 

@@ -472,6 +472,8 @@ int32_t sound_gettime(Soundstream* stream) {
   }
 }
 
+int64_t sound_length(Soundstream* stream) { return stream ? stream->length : 0; }
+
 void sound_settime(Soundstream* stream, int32_t ms) {
   if (!stream) return;
   // Rounded up, so that the position read back right after is the one set.

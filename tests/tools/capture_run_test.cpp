@@ -3,6 +3,7 @@
 // storyboard is written, and errors end with one clear line, a non-zero status and nothing
 // left behind. Pictures are compared whole, so the checks keep their meaning as scenes land.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern "C" {
@@ -33,11 +34,13 @@ struct Result {
   std::string err;  // standard error
 };
 
-// Runs the tool in the build folder with `args` (a shell word list).
-Result capture(const std::string& args) {
+// Runs `program` in `where` with `args` (a shell word list). A run that hangs is ended after a
+// minute (SIGTERM, then SIGKILL) and shows as status 124 or 137.
+Result capture_in(const std::string& where, const std::string& program, const std::string& args) {
   fs::create_directories(OUTPUT);
   const std::string errfile = OUTPUT + "/stderr-" + std::to_string(::getpid()) + ".txt";
-  const std::string command = "cd '" + BUILD + "' && '" ONDRISK_CAPTURE "' " + args + " >/dev/null 2>'" + errfile + "'";
+  const std::string command = "cd '" + where + "' && timeout -k 5 60 '" + program + "' " + args +
+                              " >/dev/null 2>'" + errfile + "'";
   int raw = std::system(command.c_str());
   Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
   std::ifstream in(errfile);
@@ -47,6 +50,9 @@ Result capture(const std::string& args) {
   fs::remove(errfile);
   return r;
 }
+
+// Runs the tool in the build folder with `args` (a shell word list).
+Result capture(const std::string& args) { return capture_in(BUILD, ONDRISK_CAPTURE, args); }
 
 // A fresh folder of this test's own.
 std::string folder(const std::string& name) {
@@ -352,6 +358,47 @@ TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_TRUE(fs::is_empty(dir)) << "nothing is written for a refused run";
+}
+
+// Packages built with one file spoiled and true checksums (tests/tampered/<kind>/), each read by
+// a capture tool built on its table: the run ends at once with the demo's text naming the file,
+// never hangs, and never takes the next entry's bytes for the spoiled one.
+TEST(CaptureRun, ASpoiledFileEndsTheRunWithItsNameAndNeverHangs) {
+  const std::string dir = folder("spoiled");
+  struct Case {
+    const char* kind;
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"empty", "--size 64x36 --at 10 -o '" + dir + "/a.png'",
+       "data/noise.jpg: 0 bytes are too few for a JPEG image"},
+      {"half", "--size 64x36 --at 1 -o '" + dir + "/a.png'",
+       "data/tune.ogg is too short: it plays for 155.8 s, and the demo runs for 290.8 s"},
+      {"half", "--size 64x36 --to 1s -o '" + dir + "/a.mp4'",
+       "data/tune.ogg is too short: it plays for 155.8 s, and the demo runs for 290.8 s"},
+  };
+  for (const Case& c : cases) {
+    const std::string where = BUILD + "/tests/tampered/" + c.kind;
+    const Result r = capture_in(where, where + "/ondrisk-capture_" + c.kind, c.args);
+    EXPECT_EQ(r.status, 1) << c.kind << " " << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find("ondrisk-capture: " + std::string(c.says) + "\n"), std::string::npos)
+        << c.kind << " " << c.args << "\n" << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "nothing is left of a refused run";
+}
+
+// A package that is not a regular file is refused before it is opened: a FIFO would block the
+// open until a writer came, deaf to Ctrl-C.
+TEST(CaptureRun, APackageThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  const std::string dir = folder("irregular");
+  const std::string fifo = dir + "/p.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& data : {fifo, dir}) {
+    const Result r = capture("--size 64x36 --at 1 -o '" + dir + "/a.png' --data '" + data + "'");
+    EXPECT_EQ(r.status, 2) << data << "\n" << r.err;
+    EXPECT_EQ(r.err, "ondrisk-capture: --data " + data + " is not a regular file\n");
+  }
+  EXPECT_FALSE(fs::exists(dir + "/a.png"));
 }
 
 TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {

@@ -89,8 +89,11 @@ int main(int argc, char** argv) {
 
   // The package: the demo's own loaders read it; a missing one is said plainly here first.
   if (!o.datafile.empty()) packagefile = o.datafile.c_str();
-  if (FILE* f = std::fopen(packagefile, "rb")) {
+  bool irregular = false;
+  if (FILE* f = openregular(packagefile, &irregular)) {
     std::fclose(f);
+  } else if (irregular) {
+    refuse((o.datafile.empty() ? std::string() : "--data ") + packagefile + " is not a regular file");
   } else if (o.datafile.empty()) {
     refuse("no datafile.dat in this folder: run where the demo's package lies (build/), or name it with --data FILE");
   } else {
