@@ -63,7 +63,16 @@ set(ONDRISK_E2E_SCENARIOS
   crash           # SIGSEGV while fullscreen: the desktop mode put back, the signal ends it
   huge_picture    # a picture claiming 65500 x 65500 pixels: a box naming it, no crash
   corrupt_picture # a picture libjpeg only warns about: a box naming it, not a broken picture
+  empty_picture   # an empty picture entry: a box naming it, not the next entry's picture
+  short_music     # the track cut to half: a box naming it when the music is loaded
 )
+# Every signal that ends a process by default, each sent to the fullscreen demo: the desktop's
+# mode is back within a second and no guardian is left (signal_KILL among them).
+set(ONDRISK_E2E_SIGNALS HUP INT QUIT ILL TRAP ABRT BUS FPE KILL USR1 SEGV USR2 PIPE ALRM TERM
+  STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX)
+foreach(signal ${ONDRISK_E2E_SIGNALS})
+  list(APPEND ONDRISK_E2E_SCENARIOS signal_${signal})
+endforeach()
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:ondrisk>
@@ -74,3 +83,7 @@ endforeach()
 # Paging through all 34 patterns renders and captures the heaviest scenes on llvmpipe, at a
 # few seconds a page on a busy machine: more time.
 set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 420)
+
+# The soak's probe of the demo's heap (scripts/soak.sh preloads it): mallinfo2 on request.
+add_library(heapprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/heapprobe.c)
+set_target_properties(heapprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
