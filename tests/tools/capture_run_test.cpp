@@ -401,6 +401,107 @@ TEST(CaptureRun, APackageThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
   EXPECT_FALSE(fs::exists(dir + "/a.png"));
 }
 
+// Runs interrupted at random moments by any signal that ends a run, into a folder that already
+// holds older frames, an older video and a file of the user's: each run either finishes whole or
+// leaves the folder exactly as it was: no partial file or folder, nothing older replaced or
+// removed. Two runs writing the same outputs at once both finish with whole files. The number of
+// interrupted runs is ONDRISK_INTERRUPTS (default 12).
+TEST(CaptureRun, InterruptedRunsLeaveNothingAndLoseNothing) {
+  const std::string dir = folder("interrupted");
+  const int older = 12, frames = 10;  // older frames than the run makes: the last two are not its
+  auto framepath = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+    return dir + name;
+  };
+  auto writetext = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  auto restore = [&] {
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    for (int n = 0; n < older; n++) writetext(framepath(n), "older frame " + std::to_string(n));
+    writetext(dir + "/a.mp4", "older video");
+    writetext(dir + "/notes.txt", "the user's own");
+  };
+  auto isolder = [&] {
+    for (int n = 0; n < older; n++) {
+      const std::string text = "older frame " + std::to_string(n);
+      if (bytes(framepath(n)) != std::vector<char>(text.begin(), text.end())) return false;
+    }
+    const std::string video = "older video";
+    return bytes(dir + "/a.mp4") == std::vector<char>(video.begin(), video.end());
+  };
+  auto iswhole = [&] {
+    const char png[] = "\x89PNG";
+    for (int n = 0; n < frames; n++) {
+      std::vector<char> b = bytes(framepath(n));
+      if (b.size() < 4 || !std::equal(png, png + 4, b.begin())) return false;
+    }
+    return fs::file_size(dir + "/a.mp4") > 1000;
+  };
+  auto others = [&] {  // files that are neither frames, the video nor the user's file
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "a.mp4" && name != "notes.txt" && name.rfind("frame-", 0) != 0) list += name + " ";
+    }
+    return list;
+  };
+  const std::string args = "--size 64x36 --from 10s --to 10.5s --fps 20 -o '" + dir + "/a.mp4' --frames '" + dir + "'";
+  const char* signals[] = {"INT", "TERM", "HUP", "QUIT", "PIPE", "USR1", "USR2", "ALRM", "XCPU"};
+  const char* count = std::getenv("ONDRISK_INTERRUPTS");
+  const int runs = count ? std::atoi(count) : 12;
+  std::srand(unsigned(::getpid()));
+  int interrupted = 0, finished = 0;
+  for (int run = 0; run < runs; run++) {
+    restore();
+    const char* signal = signals[std::rand() % (sizeof signals / sizeof signals[0])];
+    // Milliseconds after the run's first line (its outputs are open): the precalc, the frames
+    // or the end. Before that line the program may still be loading, a second on a busy machine.
+    const int delay = std::rand() % 5000;
+    const std::string errfile = OUTPUT + "/interrupted-stderr.txt";
+    fs::remove(errfile);
+    // The signal goes to the tool itself; a run that hangs after it is ended after a minute.
+    const std::string command = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>'" + errfile +
+                                "' & pid=$!; while [ ! -s '" + errfile + "' ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; sleep " +
+                                std::to_string(delay / 1000.0) + "; kill -" + signal +
+                                " $pid 2>/dev/null; ( sleep 60; kill -KILL $pid 2>/dev/null ) & guard=$!; wait $pid; "
+                                "code=$?; kill $guard 2>/dev/null; exit $code; }";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string said = [&] {
+      std::ifstream in(errfile);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }();
+    const std::string trace = std::string("SIG") + signal + " after " + std::to_string(delay) +
+                              " ms, status " + std::to_string(status) + "\n" + said;
+    EXPECT_TRUE(status == 0 || status == 1) << trace;
+    EXPECT_EQ(others(), "") << trace;
+    EXPECT_EQ(bytes(dir + "/notes.txt").size(), std::string("the user's own").size()) << trace;
+    EXPECT_TRUE(fs::exists(framepath(older - 1))) << "a frame the run did not make is kept: " << trace;
+    if (status == 0) {
+      finished++;
+      EXPECT_TRUE(iswhole()) << trace;
+    } else {
+      interrupted++;
+      EXPECT_TRUE(isolder()) << trace;
+    }
+  }
+  std::printf("%d runs: %d interrupted, %d finished before the signal\n", runs, interrupted, finished);
+
+  // Two runs at once into the same outputs: each writes its own partial files, and both end
+  // with whole outputs.
+  restore();
+  const std::string twice = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>/dev/null & a=$!; '" ONDRISK_CAPTURE
+                            "' " + args + " 2>/dev/null; b=$?; wait $a; exit $(( $? + b )); }";
+  const int raw = std::system(twice.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  EXPECT_TRUE(iswhole());
+  EXPECT_EQ(others(), "");
+}
+
 TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {
   const std::string dir = folder("fatal");
   // A copy of the package whose first JPEG is damaged: the entry's checksum stops the demo with
