@@ -30,6 +30,7 @@ void demo_init() {
   vaneSetupassets();  // every texture, the font, the meshes and the point sets, under the bar
   show_black();
   std::this_thread::sleep_for(std::chrono::milliseconds(PRECALC_PAUSE_MS));
+  musicneeded = TIMELINE_END;  // a track that ends before the timeline is refused when loaded
   start_music();
 }
 
@@ -71,7 +72,6 @@ void show_black() {
 
 void start_music() {
   running = 1;
-  musicneeded = TIMELINE_END;
   vaneMusicinit(TRACK, tempo, loopmusic);
 }
 

@@ -72,10 +72,12 @@ struct Rowplace {
   uint8_t* (*place)(void* user, int32_t w, int32_t h, size_t* pitch);
   void* user;
   void (*discard)(void* user) = nullptr;
+  // The rows make a texture, whose sides are powers of two from 2: a side of one pixel has none.
+  bool texture = false;
 };
 
 // Why a decode stopped, as the fatal text after the asset's name.
-enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, MEMORY };
+enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, THIN, MEMORY };
 
 // Decodes the JPEG asset `name` into rows of `format` (JCS_RGB, or JCS_EXT_RGBA with alpha 255)
 // that `rows` provides, and reports its size. Every failure ends in a fatal box naming the asset,
@@ -119,6 +121,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
     h = int32_t(cinfo.image_height);
     limit = largest_side();
     if (stop == Stop::NONE && (w > limit || h > limit)) stop = Stop::SIZE;
+    if (stop == Stop::NONE && rows.texture && (w < 2 || h < 2)) stop = Stop::THIN;
     if (stop == Stop::NONE) {
       jpeg_start_decompress(&cinfo);
       if (cinfo.output_components != (format == JCS_RGB ? 3 : 4)) stop = Stop::COMPONENTS;
@@ -161,6 +164,9 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
     case Stop::SIZE:
       vaneFatalf("%s: the picture is %d x %d pixels, larger than the largest texture, %d x %d",
                  name, int(w), int(h), int(limit), int(limit));
+    case Stop::THIN:
+      vaneFatalf("%s: the picture is %d x %d pixels: a side of one pixel cannot make a texture",
+                 name, int(w), int(h));
     case Stop::MEMORY:
       vaneFatalf("%s: out of memory for a picture of %d x %d pixels", name, int(w), int(h));
   }
@@ -230,7 +236,7 @@ Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callba
 
   int32_t w = 0, h = 0;
   if (alpha) {
-    decode(alpha, JCS_RGB, {place_alpha, nullptr}, &w, &h);
+    decode(alpha, JCS_RGB, {place_alpha, nullptr, nullptr, true}, &w, &h);
     // Only its red channel is kept: the colour image is decoded into the same memory's place.
     uint8_t* plane = reuse(&alphaplane, size_t(w) * size_t(h));
     if (!plane) vaneFatalf("%s: out of memory for a picture of %d x %d pixels", alpha, w, h);
@@ -239,7 +245,7 @@ Texture* vaneLoadtexture(const char* colour, const char* alpha, Pixelfunc callba
   int32_t W, H;
   if (colour) {
     int32_t aw = w, ah = h;
-    decode(colour, JCS_EXT_RGBA, {place_padded, nullptr}, &w, &h);
+    decode(colour, JCS_EXT_RGBA, {place_padded, nullptr, nullptr, true}, &w, &h);
     // The alpha image is read at the colour image's coordinates: it must have its size.
     if (alpha && (aw != w || ah != h))
       vaneFatalf("%s is %d x %d but its alpha image %s is %d x %d", colour, w, h, alpha, aw, ah);

@@ -179,6 +179,8 @@ const std::vector<Asset>& assets() {
         {"data/badframe.jpg", zeroheight(encode(picture(64, 32), 64, 32))},
         {"data/huge.jpg", claimsize(encode(picture(16, 16), 16, 16), 65500, 65500)},
         {"data/corrupt.jpg", corrupted(encode(picture(64, 32), 64, 32))},
+        {"data/row.jpg", encode(picture(300, 1), 300, 1)},
+        {"data/column.jpg", encode(picture(1, 40), 1, 40)},
         // Entries cut short, each followed by a whole picture that a decoder reading on past
         // its entry's end would find and show.
         {"data/empty.jpg", Bytes()},
@@ -439,6 +441,18 @@ TEST_F(Jpeg, FatalCases) {
               "Ondrisk: data/badframe.jpg: Empty JPEG image");
   EXPECT_EXIT(load("data/big.jpg", "data/big_a.jpg"), ::testing::ExitedWithCode(0),
               "data/big.jpg is 64 x 32 but its alpha image data/big_a.jpg is 32 x 32");
+  // A side of one pixel has no power of two from 2 to pad to: said so, not "out of memory".
+  EXPECT_EXIT(load("data/row.jpg", nullptr), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/row.jpg: the picture is 300 x 1 pixels: a side of one pixel cannot "
+              "make a texture");
+  EXPECT_EXIT(load(nullptr, "data/column.jpg"), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/column.jpg: the picture is 1 x 40 pixels: a side of one pixel cannot "
+              "make a texture");
+  // As an RGB picture it is fine: only textures need the powers of two.
+  int32_t w = 0, h = 0;
+  std::free(vaneLoadjpeg("data/row.jpg", &w, &h));
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 1);
 }
 
 // A decoder sees its entry's bytes and no more: an entry cut short is refused by its own name,
