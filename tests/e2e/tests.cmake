@@ -67,8 +67,9 @@ set(ONDRISK_E2E_SCENARIOS
   short_music     # the track cut to half: a box naming it when the music is loaded
 )
 # Every signal that ends a process by default, each sent to the fullscreen demo: the desktop's
-# mode is back within a second and no guardian is left (signal_KILL among them).
-set(ONDRISK_E2E_SIGNALS HUP INT QUIT ILL TRAP ABRT BUS FPE KILL USR1 SEGV USR2 PIPE ALRM TERM
+# mode is back within a second and no guardian is left (signal_KILL among them). SIGPIPE is not
+# among them: the demo's libraries ignore it, and it plays on.
+set(ONDRISK_E2E_SIGNALS HUP INT QUIT ILL TRAP ABRT BUS FPE KILL USR1 SEGV USR2 ALRM TERM
   STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX)
 foreach(signal ${ONDRISK_E2E_SIGNALS})
   list(APPEND ONDRISK_E2E_SCENARIOS signal_${signal})
