@@ -57,6 +57,9 @@ constexpr int GUARDIAN_RESTORE_SECONDS = 5;  // the restore's own bound, as the 
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // The demo's own handlers (SDL's quit request, the crash handlers) mean nothing here.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGALRM, SIG_DFL);
   alarm(0);
   char byte = 0;
   bool released = false;

@@ -9,6 +9,8 @@
 //            data") and would decode on to a broken picture
 //   empty    the file has no bytes at all: its entry is empty, the next one starts where it does
 //   half     the file cut to its first half (a track that ends halfway)
+//   damaged  200 bytes flipped, spread over the middle half of the file (pages whose own checksums
+//            fail, as a damaged download would have them)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,7 +68,7 @@ bool corrupt(Bytes& file) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: e2e_tamper <datadir> <outdir> <file> <huge|corrupt|empty|half>\n");
+    std::fprintf(stderr, "usage: e2e_tamper <datadir> <outdir> <file> <huge|corrupt|empty|half|damaged>\n");
     return 2;
   }
   const fs::path data = argv[1], out = argv[2];
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
   if (kind == "corrupt") done = corrupt(bytes);
   if (kind == "empty") done = !bytes.empty() && (bytes.clear(), true);
   if (kind == "half") done = bytes.size() > 1 && (bytes.resize(bytes.size() / 2), true);
+  if (kind == "damaged" && bytes.size() >= 400) {
+    for (size_t k = 0; k < 200; k++) bytes[bytes.size() / 4 + k * (bytes.size() / 2) / 200] ^= 0x5A;
+    done = true;
+  }
   if (!done) {
     std::fprintf(stderr, "e2e_tamper: cannot make %s %s\n", file.c_str(), kind.c_str());
     return 1;

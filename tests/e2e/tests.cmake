@@ -15,12 +15,14 @@ set_target_properties(barwatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 # of the capture tool built on its own directory table: the package's checksums hold, and the
 # decoder has to find the fault. tests/tampered/<kind>/ holds the package; ondrisk_<kind> and
 # ondrisk-capture_<kind> the programs, the same as the build's but for the table. The kinds:
-# a huge, a corrupt and an empty data/noise.jpg, and data/tune.ogg cut to half its length.
+# a huge, a corrupt and an empty data/noise.jpg, and data/tune.ogg cut to half its length or with
+# damaged pages.
 add_executable(e2e_tamper ${CMAKE_CURRENT_LIST_DIR}/tamper.cpp)
 target_link_libraries(e2e_tamper PRIVATE JPEG::JPEG)
 target_include_directories(e2e_tamper PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(e2e_tamper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-set(ONDRISK_TAMPERED_KINDS huge:noise.jpg corrupt:noise.jpg empty:noise.jpg half:tune.ogg)
+set(ONDRISK_TAMPERED_KINDS huge:noise.jpg corrupt:noise.jpg empty:noise.jpg half:tune.ogg
+  damaged:tune.ogg)
 foreach(pair ${ONDRISK_TAMPERED_KINDS})
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 kind)

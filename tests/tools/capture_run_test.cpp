@@ -387,6 +387,27 @@ TEST(CaptureRun, ASpoiledFileEndsTheRunWithItsNameAndNeverHangs) {
   EXPECT_TRUE(fs::is_empty(dir)) << "nothing is left of a refused run";
 }
 
+// A track with damaged pages: the capture takes the length the demo plays it for (its pages' lost
+// samples are silence there, not gone), and libav's complaints about every damaged page come
+// out as one line of ours.
+TEST(CaptureRun, ADamagedTrackKeepsTheDemosLengthAndSaysSoOnce) {
+  const std::string dir = folder("damagedtrack");
+  const std::string where = BUILD + "/tests/tampered/damaged";
+  const Result r = capture_in(where, where + "/ondrisk-capture_damaged",
+                              "--size 64x36 --from 150s --to 151s -o '" + dir + "/a.mkv'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("CRC mismatch"), r.err.rfind("CRC mismatch")) << "said once at most:\n" << r.err;
+  size_t lines = 0;
+  for (size_t at = 0; (at = r.err.find("sound reader reports", at)) != std::string::npos; at++) lines++;
+  EXPECT_LE(lines, 1u) << r.err;
+  // The whole track is as long as the undamaged one, to the millisecond: the --to past its end
+  // names that length.
+  const Result whole = capture_in(where, where + "/ondrisk-capture_damaged", "--to 400s -o '" + dir + "/b.mkv'");
+  const Result plain = capture("--to 400s -o '" + dir + "/b.mkv'");
+  EXPECT_EQ(whole.status, 2);
+  EXPECT_EQ(whole.err, plain.err);
+}
+
 // A package that is not a regular file is refused before it is opened: a FIFO would block the
 // open until a writer came, deaf to Ctrl-C.
 TEST(CaptureRun, APackageThatIsNoRegularFileIsRefusedBeforeItIsOpened) {

@@ -3,7 +3,8 @@
 foreach(t test_tools_capture_options test_tools_capture_clock test_tools_capture_run)
   target_link_libraries(${t} PRIVATE ondrisk_capture)
 endforeach()
-add_dependencies(test_tools_capture_run ondrisk-capture ondrisk-capture_empty ondrisk-capture_half)
+add_dependencies(test_tools_capture_run ondrisk-capture ondrisk-capture_empty ondrisk-capture_half
+  ondrisk-capture_damaged)
 target_compile_definitions(test_tools_capture_run PRIVATE
   ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
 
