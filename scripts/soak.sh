@@ -4,8 +4,9 @@
 # goes on with a seek key pressed at random every 2 to 6 seconds, three in four of them Page Down
 # and the rest Page Up: with the music playing on, a pass runs through the whole track, so every
 # band is drawn in every pass. Two seconds after each Home, at the same point of every pass, the
-# resident memory and the heap (mallinfo2: bytes in use, bytes held) are read; a probe preloaded
-# into the demo answers for the heap (tests/e2e/heapprobe.c).
+# resident memory and the heap (mallinfo2: bytes in use, bytes held; the least of five readings,
+# between frames) are read; a probe preloaded into the demo answers for the heap
+# (tests/e2e/heapprobe.c).
 #
 # The first pass is the warm-up (scenes make their buffers on their first call). The verdict is
 # the last three readings: when the heap in use of the later two has not risen above the first by
@@ -72,7 +73,7 @@ key() {
 }
 
 # Prints "<heap in use> <heap held>" in bytes, asked of the probe inside the demo.
-heap() {
+heap_once() {
   rm -f "$work/heap"
   : >"$work/ask"
   for _ in $(seq 50); do
@@ -80,6 +81,18 @@ heap() {
     sleep 0.1
   done
   fail "the heap probe did not answer"
+}
+
+# The heap between frames: the least of five readings 0.2 s apart, since a reading taken while a
+# frame holds its temporaries (the driver's among them) counts them too. A leak raises the least.
+heap() {
+  local least="" held="" inuse h
+  for _ in 1 2 3 4 5; do
+    read -r inuse h <<<"$(heap_once)"
+    if [ -z "$least" ] || [ "$inuse" -lt "$least" ]; then least=$inuse held=$h; fi
+    sleep 0.2
+  done
+  echo "$least $held"
 }
 
 xsession_start 640x480 || fail "$XSESSION_ERROR"
