@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "demo/asset_setup.h"
+#include "demo/timeline.h"
 #include "music/music.h"
 #include "platform/platform.h"
 #include "render/state.h"
@@ -29,6 +30,7 @@ void demo_init() {
   vaneSetupassets();  // every texture, the font, the meshes and the point sets, under the bar
   show_black();
   std::this_thread::sleep_for(std::chrono::milliseconds(PRECALC_PAUSE_MS));
+  musicneeded = TIMELINE_END;  // a track that ends before the timeline is refused when loaded
   start_music();
 }
 

@@ -9,7 +9,9 @@
 // its own, so that a program may bring its own table (and checksums) in its place.
 #include "assets/package.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -41,18 +43,17 @@ uint32_t checksum_of(const Direntry& entry) {
   return package_checksums[&entry - package_directory];
 }
 
-// The package opened for reading. A folder or a device of that name opens too, but holds no
-// assets: only a regular file is a package.
+// The package opened for reading. A folder or a device of that name holds no assets, and a FIFO
+// would wait for a writer: only a regular file is a package.
 FILE* open_package() {
-  FILE* file = std::fopen(packagefile, "rb");
+  bool irregular = false;
+  FILE* file = openregular(packagefile, &irregular);
   if (!file) {
-    vaneReason("%s: %s", packagefile, std::strerror(errno));
-    vaneFatal("error opening datafile.dat");
-  }
-  struct stat st;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(file);
-    vaneReason("%s is not a regular file", packagefile);
+    if (irregular) {
+      vaneReason("%s is not a regular file", packagefile);
+    } else {
+      vaneReason("%s: %s", packagefile, std::strerror(errno));
+    }
     vaneFatal("error opening datafile.dat");
   }
   return file;
@@ -95,9 +96,14 @@ void check_stream(FILE* package, const Direntry& entry) {
 }
 
 FILE* open_loose(const char* name) {
-  FILE* file = std::fopen(name, "rb");
+  bool irregular = false;
+  FILE* file = openregular(name, &irregular);
   if (!file) {
-    vaneReason("%s: %s", name, std::strerror(errno));
+    if (irregular) {
+      vaneReason("%s is not a regular file", name);
+    } else {
+      vaneReason("%s: %s", name, std::strerror(errno));
+    }
     vaneFatalf("error opening file: %s", name);
   }
   return file;
@@ -131,6 +137,25 @@ void* read_whole(FILE* file, uint32_t size, const char* name) {
 }
 
 }  // namespace
+
+FILE* openregular(const char* path, bool* irregular) {
+  *irregular = false;
+  // Opened without waiting (a FIFO's open would block until a writer came), then looked at.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int saved = errno;
+    close(fd);
+    *irregular = true;
+    errno = saved;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
 
 void* vaneFileload(const char* name) {
   if (const Direntry* entry = package_lookup(name)) {

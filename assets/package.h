@@ -21,6 +21,11 @@ extern const char* packagefile;
 // from the package verifies it; loose files have no checksum.
 extern const uint32_t package_checksums[PACKAGE_ENTRIES];
 
+// Opens `path` for reading only if it is a regular file: a FIFO or a device is never opened in a
+// way that could wait for a writer. Null when it cannot be opened (errno says why) or when it is
+// something else than a regular file (`irregular` set).
+FILE* openregular(const char* path, bool* irregular);
+
 void* vaneFileload(const char* name);  // the whole asset in a new buffer the caller owns
 uint32_t vaneFilesize(const char* name);  // its size in bytes
 FILE* vaneFileopen(const char* name);  // a read stream positioned at its first byte

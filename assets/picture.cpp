@@ -32,6 +32,8 @@ int32_t vanePow2(int32_t n) {
 namespace {
 
 constexpr int ROWS_AT_ONCE = 16;  // scanlines handed to libjpeg per call
+// The fewest bytes a JPEG file can have: its start-of-image and end-of-image markers.
+constexpr uint32_t SHORTEST_JPEG = 4;
 
 // libjpeg's error manager with a way back out of the decoder.
 struct Jpegerror {
@@ -67,17 +69,24 @@ struct Rowplace {
   uint8_t* (*place)(void* user, int32_t w, int32_t h, size_t* pitch);
   void* user;
   void (*discard)(void* user) = nullptr;
+  // The rows make a texture, whose sides are powers of two from 2: a side of one pixel has none.
+  bool texture = false;
 };
 
 // Why a decode stopped, as the fatal text after the asset's name.
-enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, MEMORY };
+enum class Stop { NONE, JPEG, COLOURSPACE, COMPONENTS, SIZE, THIN, MEMORY };
 
 // Decodes the JPEG asset `name` into rows of `format` (JCS_RGB, or JCS_EXT_RGBA with alpha 255)
 // that `rows` provides, and reports its size. Every failure ends in a fatal box naming the asset,
-// after libjpeg's state and the stream have been released.
+// after libjpeg's state and its bytes have been released. It reads the entry's bytes from
+// memory and nothing else: a stream on the package would run on into the next entry when this
+// one is cut short or empty.
 void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_t* width,
             int32_t* height) {
-  FILE* stream = vaneFileopen(name);
+  uint32_t size = vaneFilesize(name);
+  if (size < SHORTEST_JPEG)
+    vaneFatalf("%s: %u bytes are too few for a JPEG image", name, unsigned(size));
+  unsigned char* bytes = static_cast<unsigned char*>(vaneFileload(name));
 
   jpeg_decompress_struct cinfo;
   Jpegerror error;
@@ -91,7 +100,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
   volatile Stop stop = Stop::NONE;
   volatile int32_t w = 0, h = 0, limit = 0;
   if (setjmp(error.back) == 0) {
-    jpeg_stdio_src(&cinfo, stream);
+    jpeg_mem_src(&cinfo, bytes, size);
     jpeg_read_header(&cinfo, TRUE);
 
     // Every texture is built from three bytes per pixel. Greyscale becomes RGB in the decoder;
@@ -109,6 +118,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
     h = int32_t(cinfo.image_height);
     limit = picturelimit;
     if (stop == Stop::NONE && (w > limit || h > limit)) stop = Stop::SIZE;
+    if (stop == Stop::NONE && rows.texture && (w < 2 || h < 2)) stop = Stop::THIN;
     if (stop == Stop::NONE) {
       jpeg_start_decompress(&cinfo);
       if (cinfo.output_components != (format == JCS_RGB ? 3 : 4)) stop = Stop::COMPONENTS;
@@ -136,7 +146,7 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
   J_COLOR_SPACE space = cinfo.jpeg_color_space;
   int components = cinfo.output_components;
   jpeg_destroy_decompress(&cinfo);
-  std::fclose(stream);
+  std::free(bytes);
   if (stop != Stop::NONE && rows.discard) rows.discard(rows.user);
 
   switch (stop) {
@@ -151,6 +161,9 @@ void decode(const char* name, J_COLOR_SPACE format, const Rowplace& rows, int32_
     case Stop::SIZE:
       vaneFatalf("%s: the picture is %d x %d pixels, larger than the largest texture, %d x %d",
                  name, int(w), int(h), int(limit), int(limit));
+    case Stop::THIN:
+      vaneFatalf("%s: the picture is %d x %d pixels: a side of one pixel cannot make a texture",
+                 name, int(w), int(h));
     case Stop::MEMORY:
       vaneFatalf("%s: out of memory for a picture of %d x %d pixels", name, int(w), int(h));
   }
@@ -220,7 +233,7 @@ uint8_t* vaneLoadpicture(const char* colour, const char* alpha, Pixelfunc callba
 
   int32_t w = 0, h = 0;
   if (alpha) {
-    decode(alpha, JCS_RGB, {place_alpha, nullptr}, &w, &h);
+    decode(alpha, JCS_RGB, {place_alpha, nullptr, nullptr, true}, &w, &h);
     // Only its red channel is kept: the colour image is decoded into the same memory's place.
     uint8_t* plane = reuse(&alphaplane, size_t(w) * size_t(h));
     if (!plane) vaneFatalf("%s: out of memory for a picture of %d x %d pixels", alpha, w, h);
@@ -229,7 +242,7 @@ uint8_t* vaneLoadpicture(const char* colour, const char* alpha, Pixelfunc callba
   int32_t W, H;
   if (colour) {
     int32_t aw = w, ah = h;
-    decode(colour, JCS_EXT_RGBA, {place_padded, nullptr}, &w, &h);
+    decode(colour, JCS_EXT_RGBA, {place_padded, nullptr, nullptr, true}, &w, &h);
     // The alpha image is read at the colour image's coordinates: it must have its size.
     if (alpha && (aw != w || ah != h))
       vaneFatalf("%s is %d x %d but its alpha image %s is %d x %d", colour, w, h, alpha, aw, ah);

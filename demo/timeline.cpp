@@ -209,7 +209,7 @@ void timeline_calls(float t, Framecalls* f) {
       add(f, {OP_CROSSFADEFLASH, {4.0f * (t - 30.75f), 0.4f}, {SLOT_SCREEN1, SLOT_SCREEN2}});
       break;
     case BAND_CLOSING:
-      add(f, {OP_TITLE, {closing_time(t), t, vaneClamp(2.0f * (31.5f - t)),
+      add(f, {OP_TITLE, {closing_time(t), t, vaneClamp(2.0f * (TIMELINE_END - t)),
                          std::sqrt(vaneClamp(t - 31.0f))}});
       break;
   }

@@ -15,6 +15,8 @@ struct Band {
   const char* name;  // what plays, for people reading figures
 };
 constexpr int32_t TIMELINE_BANDS = 18;
+// Where the schedule ends: the closing title has faded out. The track must play at least this long.
+constexpr float TIMELINE_END = 31.5f;
 extern const Band timelinebands[TIMELINE_BANDS];
 
 int32_t timeline_band(float t);  // the band of demo time t

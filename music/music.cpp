@@ -18,6 +18,7 @@ namespace {
 
 constexpr float OLDEST_VERSION = 3.71f;  // the oldest sound stream whose behaviour we rely on
 constexpr int OUTPUT_RATE = 44100;
+constexpr uint32_t OGG_PAGEHEADER = 27;  // bytes of an Ogg page's header: the least a track has
 
 platform::Soundstream* stream = nullptr;
 int32_t channel = -1;  // -1: not started; a second start must not play the track again
@@ -25,6 +26,28 @@ void* trackdata = nullptr;
 const char* trackname = nullptr;
 
 }  // namespace
+
+float musicneeded = 0;
+
+platform::Soundstream* vaneMusicopen(const char* name, const void* data, uint32_t size,
+                                     bool loop) {
+  if (size < OGG_PAGEHEADER)
+    vaneFatalf("%s cannot be played: %u bytes are too few for an Ogg Vorbis track", name,
+               unsigned(size));
+  platform::Soundstream* opened = platform::sound_open(data, size, loop);
+  // A track that cannot be opened would leave a silent demo whose clock never moves: stop
+  // with the reason instead.
+  if (!opened) vaneFatalf("%s cannot be played: %s", name, vaneSounderror(platform::sound_error()));
+  // A track that ends before the timeline does would end the demo halfway, without a word.
+  const double needed = 16.0 * musicneeded / tempo * 60.0;
+  const double length = double(platform::sound_length(opened)) / platform::SOUND_RATE;
+  if (length < needed) {
+    platform::sound_streamclose(opened);
+    vaneFatalf("%s is too short: it plays for %.1f s, and the demo runs for %.1f s", name, length,
+               needed);
+  }
+  return opened;
+}
 
 void vaneMusicinit(const char* name, float musictempo, int32_t loop) {
   tempo = musictempo;
@@ -39,13 +62,7 @@ void vaneMusicinit(const char* name, float musictempo, int32_t loop) {
   if (!trackdata) trackdata = vaneFileload(name);
   trackname = name;
   uint32_t size = vaneFilesize(name);
-  stream = platform::sound_open(trackdata, size, loop != 0);
-  // A track that cannot be opened would leave a silent demo whose clock never moves: stop
-  // with the reason instead.
-  if (!stream) {
-    vaneReason("%s cannot be played", name);
-    vaneFatal(vaneSounderror(platform::sound_error()));
-  }
+  stream = vaneMusicopen(name, trackdata, size, loop != 0);
   platform::sound_setendcallback(stream, vaneMusicend, nullptr);
   if (channel < 0) channel = platform::sound_play(stream);
 }
@@ -82,7 +99,9 @@ float music_patterns(int32_t ms) { return float(ms / 60000.0 * tempo * 0.0625); 
 
 int32_t music_position() { return platform::sound_gettime(stream); }
 
-int32_t music_length() { return platform::sound_length(stream); }
+int32_t music_length() {
+  return int32_t(platform::sound_length(stream) * 1000 / platform::SOUND_RATE);
+}
 
 void music_setposition(int32_t ms) { platform::sound_settime(stream, ms); }
 

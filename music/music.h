@@ -9,6 +9,12 @@ struct Soundstream;
 }
 
 void vaneMusicinit(const char* name, float tempo, int32_t loop);  // starts the track playing
+// The demo time in patterns that the track must reach: the timeline's end. The start-up sets it
+// before the music starts; 0 takes a track of any length.
+extern float musicneeded;
+// Opens the track `name` from its bytes as a stream, or ends in a fatal box that names it: too
+// short to hold an Ogg page, not playable, or ending before `musicneeded` at `tempo`.
+platform::Soundstream* vaneMusicopen(const char* name, const void* data, uint32_t size, bool loop);
 float vaneMusictime();          // demo time in patterns (the pause time while paused)
 void vaneMusicseek(float time);  // sets the play position to a demo time in patterns
 void vaneMusicclose();          // closes the stream, then the sound output

@@ -269,8 +269,8 @@ Soundstream* sound_open(const void* data, uint32_t size, bool loop);
 void sound_setendcallback(Soundstream* stream, Soundcallback callback, void* user);
 int sound_play(Soundstream* stream);  // starts playback on the one channel: 0, or -1 on failure
 int32_t sound_gettime(Soundstream* stream);  // position heard, in milliseconds
+int64_t sound_length(Soundstream* stream);   // the track's length in frames, at SOUND_RATE
 void sound_settime(Soundstream* stream, int32_t ms);  // works while playing; negative is 0
-int32_t sound_length(Soundstream* stream);  // the track's length in milliseconds
 void sound_streamclose(Soundstream* stream);  // stops it if playing and frees it
 // Holds the output device still (silence, no buffers taken, the position standing) or lets it
 // play on. For the studio's pause; the demo never holds its music.

@@ -43,4 +43,15 @@ void keep_desktop();
 // own (none of SDL's locks is needed). True when a mode had to be put back.
 bool restore_desktop();
 
+// Starts the guardian once the modes are remembered: a small process of its own that puts them
+// back when this process goes away by any means, SIGKILL and the out-of-memory killer included,
+// unless `release_guardian` was called first. It waits on a pipe whose writing end only this
+// process holds, so the pipe's end is this process's end, and never outlives it by more than
+// the restore. Does nothing when no modes were remembered.
+void start_guardian();
+
+// Tells the guardian that the desktop's modes are back (the demo put them back itself): it ends
+// without touching them when this process ends.
+void release_guardian();
+
 }  // namespace platform::x11

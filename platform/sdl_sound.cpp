@@ -472,6 +472,8 @@ int32_t sound_gettime(Soundstream* stream) {
   }
 }
 
+int64_t sound_length(Soundstream* stream) { return stream ? stream->length : 0; }
+
 void sound_settime(Soundstream* stream, int32_t ms) {
   if (!stream) return;
   // Rounded up, so that the position read back right after is the one set.
@@ -517,8 +519,6 @@ void sound_streamclose(Soundstream* stream) {
   ov_clear(&stream->vorbis);
   delete stream;
 }
-
-int32_t sound_length(Soundstream* stream) { return stream ? frames_to_ms(stream->length) : 0; }
 
 void sound_hold(bool hold) {
   if (device.id) SDL_PauseAudioDevice(device.id, hold ? 1 : 0);

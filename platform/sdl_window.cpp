@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -158,6 +159,14 @@ void install_crash_handlers() {
   if (installed) return;
   installed = true;
   x11::keep_desktop();
+  // The handlers cover the signals a crash sends; the guardian covers every other end, SIGKILL
+  // included. A normal end that left no window fullscreen has put the modes back itself.
+  x11::start_guardian();
+  std::atexit([] {
+    for (const sdl::Windowentry& entry : windows)
+      if (entry.fullscreen) return;
+    x11::release_guardian();
+  });
   static char* altstack = new char[CRASH_STACK];
   stack_t stack{};
   stack.ss_sp = altstack;

@@ -9,6 +9,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -37,6 +41,47 @@ struct Desktop {
 };
 
 Desktop desktop;
+
+// The writing end of the guardian's pipe; -1 without a guardian.
+int guardianpipe = -1;
+constexpr char RELEASED = 'r';  // the byte that tells the guardian the modes are back
+constexpr int GUARDIAN_RESTORE_SECONDS = 5;  // the restore's own bound, as the handlers' alarm
+
+// The guardian's whole life: wait for the demo's end, then put the modes back unless told not to.
+[[noreturn]] void guard(int pipe) {
+  // Its own session: the terminal's hang-up, Ctrl-C and Ctrl-\ go to the demo's group, and the
+  // guardian must outlive the demo to put the modes back after them.
+  setsid();
+  prctl(PR_SET_NAME, "ondrisk-guard");
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  // The demo's own handlers (SDL's quit request, the crash handlers) mean nothing here.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGALRM, SIG_DFL);
+  alarm(0);
+  char byte = 0;
+  bool released = false;
+  for (;;) {
+    ssize_t n = read(pipe, &byte, 1);
+    if (n == 1) {
+      released = byte == RELEASED;
+      continue;
+    }
+    if (n == 0) break;  // the demo has gone: its end of the pipe closed with it
+  }
+  if (!released) {
+    alarm(GUARDIAN_RESTORE_SECONDS);
+    if (platform::x11::restore_desktop()) {
+      const char text[] = "ondrisk: the demo ended without restoring the desktop's display mode; "
+                          "it was put back\n";
+      ssize_t ignored = write(2, text, sizeof text - 1);
+      (void)ignored;
+    }
+  }
+  _exit(0);
+}
 
 }  // namespace
 
@@ -108,6 +153,36 @@ bool x11::restore_desktop() {
   XSync(display, False);
   XCloseDisplay(display);
   return changed;
+}
+
+void x11::start_guardian() {
+  if (!desktop.kept || guardianpipe >= 0) return;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return;
+  }
+  if (pid == 0) {
+    // Only the pipe's reading end and the standard streams stay open: none of the demo's
+    // connections or files, and above all not the pipe's writing end.
+    const unsigned reading = unsigned(ends[0]);
+    if (reading > 3) close_range(3, reading - 1, 0);
+    close_range(reading + 1, ~0U, 0);
+    guard(int(reading));
+  }
+  close(ends[0]);
+  guardianpipe = ends[1];
+}
+
+void x11::release_guardian() {
+  if (guardianpipe < 0) return;
+  ssize_t written = write(guardianpipe, &RELEASED, 1);
+  (void)written;
+  close(guardianpipe);
+  guardianpipe = -1;
 }
 
 }  // namespace platform

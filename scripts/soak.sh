@@ -1,39 +1,53 @@
 #!/usr/bin/env bash
 # The soak test: the real demo under Xvfb (640 x 480, fullscreen, 4 samples) with Loop on for
-# DURATION seconds, the resident memory sampled every 10 s. The first pass of the track plays
-# untouched, so that every band has been drawn once (scenes make their buffers on their first
-# call); from then on a seek key (Page Up, Page Down, Home) is pressed at random every 2 to 6
-# seconds. It passes when the demo is still running at the end with no message box and nothing on
-# standard error (a GL error ends the demo with a box), Esc then ends it with exit code 0, and the
-# resident memory after the first pass (the first 330 s: precalc, pause and the 309 s track) grows
-# by no more than SOAK_GROWTH_KIB (default 4096) over its highest value in that first pass.
+# DURATION seconds, in passes of SOAK_PASS seconds (default 150). Every pass begins with Home and
+# goes on with a seek key pressed at random every 2 to 6 seconds, three in four of them Page Down
+# and the rest Page Up: with the music playing on, a pass runs through the whole track, so every
+# band is drawn in every pass. Two seconds after each Home, at the same point of every pass, the
+# resident memory and the heap (mallinfo2: bytes in use, bytes held; the least of five readings,
+# between frames) are read; a probe preloaded into the demo answers for the heap
+# (tests/e2e/heapprobe.c).
 #
-# Usage: scripts/soak.sh DURATION   (seconds; an hour is 3600)
-# The samples go to build/test-output/soak/rss.csv (seconds, KiB), the keys to keys.log.
+# The first pass is the warm-up (scenes make their buffers on their first call). The verdict is
+# the last three readings: when the heap in use of the later two has not risen above the first by
+# more than SOAK_HEAP_KIB (default 1024), the passes are flat and there is no leak; a fall is no
+# fault.
+# A rise of the resident memory or of the heap held while the heap in use stays flat is the
+# allocator's high-water mark stepping, and is reported as such. A leak climbs pass after pass.
+# Besides that it passes only when the demo is still running at the end with no message box and
+# nothing on standard error (a GL error ends the demo with a box), and Esc then ends it with exit
+# code 0.
+#
+# Usage: scripts/soak.sh DURATION   (seconds, at least four passes; an hour is 3600)
+# Readings go to build/test-output/soak/passes.csv, the keys to keys.log.
 # LP_NUM_THREADS=1 keeps llvmpipe on one core, so the soak leaves the other to the machine.
 set -uo pipefail
 duration=${1:?usage: soak.sh DURATION_SECONDS}
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/build.sh >/dev/null || { echo "soak: the build failed"; exit 1; }
+pass_seconds=${SOAK_PASS:-150}
+heap_limit=${SOAK_HEAP_KIB:-1024}
+passes=$(( duration / pass_seconds ))
+[ "$passes" -ge 4 ] || { echo "soak: $duration s hold $passes passes of $pass_seconds s; four are the least (a warm-up and three to judge)"; exit 2; }
+# Only what the soak runs: the program, its package and the heap probe.
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "soak: cmake failed"; exit 1; }
+fi
+cmake --build build --target ondrisk heapprobe >/dev/null || { echo "soak: the build failed"; exit 1; }
 out="$root/build/test-output/soak"
 mkdir -p "$out"
 work=$(mktemp -d)
-xvfb_pid=""
 demo_pid=""
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
 readonly TITLE="Nimbrel NBR-04: Ondrisk"
 readonly MS_TITLE="Nimbrel NBR-04: Ondrisk "
-readonly FIRST_PASS=330
-growth_limit=${SOAK_GROWTH_KIB:-4096}
 
 cleanup() {
   if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
     kill -KILL "$demo_pid" 2>/dev/null
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,69 +58,79 @@ fail() {
   exit 1
 }
 
-find_window() {
-  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1; exit } }'
+# Fails when the demo has ended, a box is up or something was said.
+check() {
+  kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the demo ended after $1 s (exit $?)"; }
+  [ "$(xwininfo -root -tree | grep -cF "\"$TITLE\": ")" -eq 0 ] || fail "a message box is up after $1 s"
+  [ -s "$work/stderr" ] && fail "standard error is not empty after $1 s"
+  return 0
 }
 
-wait_window() {
-  for _ in $(seq $(( $2 * 10 ))); do
-    found=$(find_window "$1")
-    [ -n "$found" ] && return 0
-    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before \"$1\" showed"
+key() {
+  timeout 10 xdotool windowfocus --sync "$window" key "$1" >/dev/null 2>&1 ||
+    fail "xdotool could not send $1 after $(( SECONDS - start )) s"
+  echo "$(( SECONDS - start )) $1" >>"$out/keys.log"
+}
+
+# Prints "<heap in use> <heap held>" in bytes, asked of the probe inside the demo.
+heap_once() {
+  rm -f "$work/heap"
+  : >"$work/ask"
+  for _ in $(seq 50); do
+    [ -s "$work/heap" ] && { cat "$work/heap"; return 0; }
     sleep 0.1
   done
-  fail "no window \"$1\" after $2 s"
+  fail "the heap probe did not answer"
 }
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+# The heap between frames: the least of five readings 0.2 s apart, since a reading taken while a
+# frame holds its temporaries (the driver's among them) counts them too. A leak raises the least.
+heap() {
+  local least="" held="" inuse h
+  for _ in 1 2 3 4 5; do
+    read -r inuse h <<<"$(heap_once)"
+    if [ -z "$least" ] || [ "$inuse" -lt "$least" ]; then least=$inuse held=$h; fi
+    sleep 0.2
+  done
+  echo "$least $held"
+}
 
+xsession_start 640x480 || fail "$XSESSION_ERROR"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 (cd "$root/build" && exec env LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 \
-   GSETTINGS_BACKEND=memory ./ondrisk >"$work/stdout" 2>"$work/stderr") &
+   GSETTINGS_BACKEND=memory HEAPPROBE_DIR="$work" LD_PRELOAD="$root/build/tests/libheapprobe.so" \
+   ./ondrisk >"$work/stdout" 2>"$work/stderr") &
 demo_pid=$!
-wait_window "Nimbrel" 30
-dialog=$found
+xsession_wait_window "$XSESSION_DIALOG" 30 "$demo_pid" || fail "no setup dialog"
+dialog=${XSESSION_FOUND%% *}
 # Mode list, aspect list, Fullscreen, Loop: tick Loop, then Run.
-timeout 10 xdotool windowfocus --sync "$dialog" key --delay 60 Tab Tab Tab space Return ||
-  fail "could not answer the dialog"
-wait_window "$MS_TITLE" 60
-window=$found
+xsession_keys "$dialog" Tab Tab Tab space Return || fail "could not answer the dialog"
+xsession_wait_window "$MS_TITLE" 60 "$demo_pid" || fail "no demo window"
+window=${XSESSION_FOUND%% *}
 start=$SECONDS
+sleep 5  # the precalc and its black pause
 
-echo "seconds,rss_kib" >"$out/rss.csv"
+echo "pass,seconds,rss_kib,heap_in_use_kib,heap_held_kib" >"$out/passes.csv"
 : >"$out/keys.log"
-seeks=0
-next_sample=0
-next_key=$(( FIRST_PASS + 2 + RANDOM % 5 ))
-while [ $(( SECONDS - start )) -lt "$duration" ]; do
-  now=$(( SECONDS - start ))
-  kill -0 "$demo_pid" 2>/dev/null || { wait "$demo_pid"; fail "the demo ended after $now s (exit $?)"; }
-  if [ "$now" -ge "$next_sample" ]; then
-    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$demo_pid/status")
-    echo "$now,$rss" >>"$out/rss.csv"
-    next_sample=$(( next_sample + 10 ))
-    boxes=$(xwininfo -root -tree | grep -F "\"$TITLE\": " | wc -l)
-    [ "$boxes" -eq 0 ] || fail "a message box is up after $now s"
-    [ -s "$work/stderr" ] && fail "standard error is not empty after $now s"
-  fi
-  if [ "$now" -ge "$next_key" ]; then
-    r=$(( RANDOM % 20 ))
-    if [ "$r" -lt 9 ]; then key=Next; elif [ "$r" -lt 18 ]; then key=Prior; else key=Home; fi
-    timeout 10 xdotool windowfocus --sync "$window" key "$key" >/dev/null 2>&1 ||
-      fail "xdotool could not send $key after $now s"
-    echo "$now $key" >>"$out/keys.log"
-    seeks=$(( seeks + 1 ))
-    next_key=$(( now + 2 + RANDOM % 5 ))
-  fi
-  sleep 0.5
+for pass in $(seq 1 "$passes"); do
+  check $(( SECONDS - start ))
+  key Home
+  sleep 2
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$demo_pid/status")
+  read -r inuse held <<<"$(heap)"
+  echo "$pass,$(( SECONDS - start )),$rss,$(( inuse / 1024 )),$(( held / 1024 ))" >>"$out/passes.csv"
+  awk -v p="$pass" -v s=$(( SECONDS - start )) -v r="$rss" -v u="$inuse" -v h="$held" 'BEGIN {
+    printf "pass %2d at %5d s: resident %7.1f MiB, heap in use %7.1f MiB, heap held %7.1f MiB\n",
+      p, s, r / 1024, u / 1048576, h / 1048576 }'
+  pass_end=$(( SECONDS + pass_seconds - 2 ))
+  while [ "$SECONDS" -lt "$pass_end" ]; do
+    sleep $(( 2 + RANDOM % 5 ))
+    check $(( SECONDS - start ))
+    if [ $(( RANDOM % 4 )) -lt 3 ]; then key Next; else key Prior; fi
+  done
 done
 
-timeout 10 xdotool windowfocus --sync "$window" key Escape || fail "could not send Esc"
+key Escape
 for _ in $(seq 300); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end 30 s after Esc"
 wait "$demo_pid"
@@ -115,23 +139,18 @@ demo_pid=""
 [ "$code" -eq 0 ] || fail "exit code $code"
 [ -s "$work/stderr" ] && fail "standard error is not empty"
 
-# The memory curve: a line a minute, and the growth after the first pass.
-echo "soak: $duration s, $seeks seeks ($(grep -c Next "$out/keys.log") Page Down, $(grep -c Prior "$out/keys.log") Page Up, $(grep -c Home "$out/keys.log") Home)"
-echo "resident memory (MiB) each minute:"
-awk -F, 'NR > 1 && $1 % 60 < 10 { printf "  %5d s  %7.1f\n", $1, $2 / 1024 }' "$out/rss.csv"
-report=$(awk -F, -v first="$FIRST_PASS" '
-  NR > 1 && $1 < first { if ($2 > early) early = $2 }
-  NR > 1 && $1 >= first { if ($2 > late) late = $2; if (low == 0 || $2 < low) low = $2; n++ }
-  END { printf "%d %d %d %d", early, late, low, n }' "$out/rss.csv")
-read -r early late low samples <<<"$report"
-echo "highest in the first pass: $(( early / 1024 )) MiB; after it: $(( low / 1024 ))..$(( late / 1024 )) MiB over $samples samples"
-# Where it rose after the first pass: a leak climbs sample after sample, the allocator's high-water
-# mark (the heap is backed by 2 MiB pages, and kept) steps now and then.
-awk -F, -v first="$FIRST_PASS" 'NR > 1 && $1 >= first && prev && $2 > prev { printf "  rose at %d s by %d KiB\n", $1, $2 - prev }
-  NR > 1 { if ($1 >= first - 10) prev = $2 }' "$out/rss.csv"
-if [ "$samples" -gt 0 ]; then
-  growth=$(( late - early ))
-  echo "growth after the first pass: $growth KiB (limit $growth_limit KiB)"
-  [ "$growth" -le "$growth_limit" ] || fail "the resident memory grew by $growth KiB after the first pass"
+echo "soak: $duration s, $passes passes of $pass_seconds s, $(grep -c Next "$out/keys.log") Page Down," \
+  "$(grep -c Prior "$out/keys.log") Page Up, $(grep -c Home "$out/keys.log") Home"
+# The last three readings: how far each figure rose above the first of them.
+read -r rss_rise inuse_rise held_rise <<<"$(tail -n 3 "$out/passes.csv" | awk -F, '
+  NR == 1 { for (i = 3; i <= 5; i++) { first[i] = $i; rise[i] = 0 } }
+  NR > 1 { for (i = 3; i <= 5; i++) if ($i - first[i] > rise[i]) rise[i] = $i - first[i] }
+  END { print rise[3], rise[4], rise[5] }')"
+echo "the last three passes rose above the first of them by: heap in use $inuse_rise KiB" \
+  "(limit $heap_limit KiB), heap held $held_rise KiB, resident $rss_rise KiB"
+[ "$inuse_rise" -le "$heap_limit" ] ||
+  fail "the heap in use climbed by $inuse_rise KiB over the last three passes: a leak"
+if [ "$rss_rise" -gt "$heap_limit" ] || [ "$held_rise" -gt "$heap_limit" ]; then
+  echo "the resident memory or the heap held stepped while the heap in use stayed flat: the allocator's high-water mark, no leak"
 fi
 echo "SOAK PASSED"

@@ -148,6 +148,12 @@ Bytes corrupted(const Bytes& file) {
   std::abort();  // no such place: the fixture needs another picture
 }
 
+// A whole picture whose first bytes also make a cut entry of the package.
+const Bytes& whole_picture() {
+  static const Bytes file = encode(picture(64, 32), 64, 32);
+  return file;
+}
+
 struct Asset {
   const char* name;
   Bytes bytes;
@@ -173,6 +179,16 @@ const std::vector<Asset>& assets() {
         {"data/badframe.jpg", zeroheight(encode(picture(64, 32), 64, 32))},
         {"data/huge.jpg", claimsize(encode(picture(16, 16), 16, 16), 65500, 65500)},
         {"data/corrupt.jpg", corrupted(encode(picture(64, 32), 64, 32))},
+        {"data/row.jpg", encode(picture(300, 1), 300, 1)},
+        {"data/column.jpg", encode(picture(1, 40), 1, 40)},
+        // Entries cut short, each followed by a whole picture that a decoder reading on past
+        // its entry's end would find and show.
+        {"data/empty.jpg", Bytes()},
+        {"data/after_empty.jpg", encode(picture(16, 16), 16, 16)},
+        {"data/onebyte.jpg", Bytes(1, 0xFF)},
+        {"data/after_onebyte.jpg", encode(picture(16, 16), 16, 16)},
+        {"data/half.jpg", Bytes(whole_picture().begin(), whole_picture().begin() + 200)},
+        {"data/after_half.jpg", whole_picture()},
     };
     while (a.size() + 1 < size_t(PACKAGE_ENTRIES)) a.push_back({"data/unused.bin", Bytes(1, 0)});
     Bytes whole = a[8].bytes;
@@ -425,6 +441,47 @@ TEST_F(Jpeg, FatalCases) {
               "Ondrisk: data/badframe.jpg: Empty JPEG image");
   EXPECT_EXIT(load("data/big.jpg", "data/big_a.jpg"), ::testing::ExitedWithCode(0),
               "data/big.jpg is 64 x 32 but its alpha image data/big_a.jpg is 32 x 32");
+  // A side of one pixel has no power of two from 2 to pad to: said so, not "out of memory".
+  EXPECT_EXIT(load("data/row.jpg", nullptr), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/row.jpg: the picture is 300 x 1 pixels: a side of one pixel cannot "
+              "make a texture");
+  EXPECT_EXIT(load(nullptr, "data/column.jpg"), ::testing::ExitedWithCode(0),
+              "Ondrisk: data/column.jpg: the picture is 1 x 40 pixels: a side of one pixel cannot "
+              "make a texture");
+  // As an RGB picture it is fine: only textures need the powers of two.
+  int32_t w = 0, h = 0;
+  std::free(vaneLoadjpeg("data/row.jpg", &w, &h));
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 1);
+}
+
+// A decoder sees its entry's bytes and no more: an entry cut short is refused by its own name,
+// never decoded from the picture that follows it in the package.
+TEST_F(Jpeg, EntriesCutShortAreRefusedNotReadOnPast) {
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"data/empty.jpg", "Ondrisk: data/empty.jpg: 0 bytes are too few for a JPEG image"},
+      {"data/onebyte.jpg", "Ondrisk: data/onebyte.jpg: 1 bytes are too few for a JPEG image"},
+      {"data/half.jpg", "Ondrisk: data/half.jpg: Premature end of JPEG file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(vaneLoadtexture(c.name, nullptr, nullptr, 1, 1, 1, 0),
+                ::testing::ExitedWithCode(0), c.said);
+    EXPECT_EXIT(vaneLoadtexture(nullptr, c.name, nullptr, 1, 1, 1, 0),
+                ::testing::ExitedWithCode(0), c.said);
+    EXPECT_EXIT(std::free(vaneLoadjpeg(c.name, nullptr, nullptr)), ::testing::ExitedWithCode(0),
+                c.said);
+  }
+  // The pictures after them are whole and load.
+  for (const char* after : {"data/after_empty.jpg", "data/after_onebyte.jpg", "data/after_half.jpg"}) {
+    int32_t w = 0, h = 0;
+    std::free(vaneLoadjpeg(after, &w, &h));
+    EXPECT_GT(w, 0) << after;
+  }
 }
 
 // The picture in memory is what the texture's level 0 holds, byte for byte: the decode and the

@@ -3,6 +3,7 @@
 // directory, in the place of the generated one; its entry 24 repeats the name of entry 21 to
 // show that the first match wins.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
@@ -243,10 +244,16 @@ TEST_F(Package, PackageThatIsAFolderStops) {
   }
 }
 
-TEST_F(Package, UnreadableLooseFileStops) {
+// A loose name that is a folder or a FIFO is no file: refused before it is opened for reading
+// (a FIFO's open would wait for a writer for ever), with the reason on a second line.
+TEST_F(Package, LooseNameThatIsNoRegularFileStops) {
   std::filesystem::create_directories("data/folder.jpg");
-  EXPECT_EXIT(do_load("data/folder.jpg"), ::testing::ExitedWithCode(0),
-              "Nimbrel NBR-04: Ondrisk: error reading file: data/folder.jpg\n");
+  ASSERT_EQ(mkfifo("data/fifo.jpg", 0600), 0);
+  for (const char* name : {"data/folder.jpg", "data/fifo.jpg"})
+    EXPECT_EXIT(do_load(name), ::testing::ExitedWithCode(0),
+                std::string("Nimbrel NBR-04: Ondrisk: error opening file: ") + name + "\n" + name +
+                    " is not a regular file\n")
+        << name;
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ outdir=$4
 barwatch="$(dirname "$wmclose")/barwatch"  # built beside wmclose
 mkdir -p "$outdir"
 work=$(mktemp -d)
-xvfb_pid=""
 demo_pid=""
+# shellcheck source=scripts/xsession.sh
+source "$(dirname "$0")/../../scripts/xsession.sh"
 
 readonly TITLE="Nimbrel NBR-04: Ondrisk"      # the first window, and every message box
 readonly MS_TITLE="Nimbrel NBR-04: Ondrisk "  # the multisampled window (one trailing space)
-readonly DIALOG="Nimbrel"
+readonly DIALOG=$XSESSION_DIALOG
 readonly BOX="Nimbrel NBR-04: Ondrisk: "      # how a message box's text starts on stderr
 
 cleanup() {
@@ -32,10 +33,7 @@ cleanup() {
     for _ in $(seq 20); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$demo_pid" 2>/dev/null
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,24 +56,7 @@ fail() {
 desktop=640x480
 
 start_xvfb() {
-  local extra=("$@")
-  # -noreset: by default the server resets whenever its last client leaves, and before the
-  # program connects the only clients are this script's xwininfo probes. A connection made while
-  # such a reset runs is closed by the server, so the program found no display and ended before
-  # its dialog, now and then, on a loaded machine.
-  Xvfb -displayfd 3 -screen 0 "${desktop}x24" -nolisten tcp -noreset -wr "${extra[@]}" 3>"$work/displayfd" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/displayfd")"
-  for _ in $(seq 50); do
-    xwininfo -root >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "Xvfb on $DISPLAY does not answer"
+  xsession_start "$desktop" -wr "$@" || fail "$XSESSION_ERROR"
 }
 
 # An X server whose desktop is 1024 x 768 and which offers 640 x 480 besides, added through
@@ -171,24 +152,20 @@ expect_fatal_box() {
 }
 
 # Prints "<id> <geometry>" of the first window named exactly $1, nothing if there is none.
-find_window() {
-  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": " | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { print $1, $i; exit } }'
-}
+find_window() { xsession_find_window "$1"; }
 
 # Waits up to $2 seconds for a window named $1 and sets $found to its id and geometry. Runs in
 # the script's own shell (not in $( ... )), so that an early end of the program can be waited for
 # and its exit code or signal reported.
 wait_window() {
-  found=""
-  for _ in $(seq $(( $2 * 10 ))); do
-    found=$(find_window "$1")
-    [ -n "$found" ] && return 0
-    if ! kill -0 "$demo_pid" 2>/dev/null; then
-      ended
-      fail "the program ended while waiting for \"$1\" ($how)"
-    fi
-    sleep 0.1
-  done
+  xsession_wait_window "$1" "$2" "$demo_pid"
+  local waited=$?
+  found=$XSESSION_FOUND
+  [ "$waited" -eq 0 ] && return 0
+  if [ "$waited" -eq 2 ]; then
+    ended
+    fail "the program ended while waiting for \"$1\" ($how)"
+  fi
   fail "no window \"$1\" after $2 s"
 }
 
@@ -201,11 +178,7 @@ ended() {
   [ "$code" -gt 128 ] && how="signal $(kill -l $(( code - 128 )))"
 }
 
-keys() {
-  local id=$1
-  shift
-  timeout 10 xdotool windowfocus --sync "$id" key --delay 60 "$@" || fail "xdotool could not send $*"
-}
+keys() { xsession_keys "$@" || fail "xdotool could not send ${*:2}"; }
 
 # Waits up to $1 seconds for the program to end and checks that its exit code is 0.
 wait_exit() {
@@ -271,14 +244,16 @@ if [ "$scenario" = no_display ]; then
 fi
 
 case "$scenario" in
-  damaged_picture | damaged_music | package_folder | huge_picture | corrupt_picture)
+  damaged_picture | damaged_music | package_folder | huge_picture | corrupt_picture | empty_picture | \
+  short_music)
     mkdir -p "$work/run"
     rundir="$work/run"
     if [ "$scenario" = package_folder ]; then
       mkdir "$rundir/datafile.dat"
-    elif [ "$scenario" = huge_picture ] || [ "$scenario" = corrupt_picture ]; then
-      # A package made with the spoiled picture, and the program built on its table.
+    elif [ "$scenario" != damaged_picture ] && [ "$scenario" != damaged_music ]; then
+      # A package made with the spoiled file, and the program built on its table.
       kind=${scenario%_picture}
+      [ "$scenario" = short_music ] && kind=half
       cp "tests/tampered/$kind/datafile.dat" "$rundir/datafile.dat" || fail "no tampered package"
       program=$(realpath "tests/tampered/$kind/ondrisk_$kind")
     else
@@ -292,7 +267,8 @@ esac
 
 case "$scenario" in
   no_glx) start_xvfb_modes -extension GLX ;;
-  damaged_picture | damaged_music | package_folder | no_audio | crash | huge_picture | corrupt_picture)
+  damaged_picture | damaged_music | package_folder | no_audio | crash | huge_picture | corrupt_picture | \
+  empty_picture | short_music | signal_*)
     start_xvfb_modes ;;
   *) start_xvfb ;;
 esac
@@ -590,6 +566,60 @@ case "$scenario" in
     keys "$dialog_id" Return
     expect_fatal_box "data/noise.jpg: Corrupt JPEG data*"
     expect_switched
+    ;;
+
+  empty_picture)
+    # An empty picture entry, the next entry a whole picture: refused by its own name, never
+    # decoded from the bytes that follow it in the package.
+    keys "$dialog_id" Return
+    expect_fatal_box "data/noise.jpg: 0 bytes are too few for a JPEG image"
+    expect_switched
+    ;;
+
+  short_music)
+    # The track cut to half: said when the music is loaded, naming it, instead of a demo that
+    # ends halfway without a word.
+    keys "$dialog_id" Return
+    expect_fatal_box "data/tune.ogg is too short: it plays for 155.8 s, and the demo runs for 290.8 s"
+    expect_switched
+    ;;
+
+  signal_*)
+    # The demo ended by a signal while fullscreen, whichever: the desktop's mode is back within a
+    # second of its end, and no guardian is left. SIGINT and SIGTERM are SDL's quit requests (an
+    # orderly end, exit code 0); the crash signals are put right by the demo's own handlers; every
+    # other end, SIGKILL included, by the guardian.
+    signal=${scenario#signal_}
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    wait_black frames 15
+    note_mode
+    expect_switched
+    kill -"$signal" "$demo_pid" || fail "could not send SIG$signal"
+    for _ in $(seq 150); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$demo_pid" 2>/dev/null && fail "the program still runs 15 s after SIG$signal"
+    ended
+    back=""
+    for _ in $(seq 10); do
+      xwininfo -root | grep -q "geometry $desktop+0+0" && { back=yes; break; }
+      sleep 0.1
+    done
+    [ -n "$back" ] || fail "the desktop's mode is not back 1 s after SIG$signal ended the program ($how)"
+    # The guardian ends with the restore; one that is left is found by its name and display.
+    guardians() {
+      local pid
+      for pid in $(ps -eo pid=,comm= | awk '$2 == "ondrisk-guard" { print $1 }'); do
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+      done
+    }
+    left=""
+    for _ in $(seq 10); do
+      left=$(guardians)
+      [ -z "$left" ] && break
+      sleep 0.1
+    done
+    [ -z "$left" ] || fail "a guardian (pid $left) is left 1 s after SIG$signal"
+    echo "SIG$signal: the program ended with $how; the mode is $desktop again"
     ;;
 
   *)

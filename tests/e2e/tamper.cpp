@@ -1,12 +1,16 @@
-// Makes the pictures of a damaged package for the end-to-end tests: copies every file of the
-// build's data/ into a folder of its own and spoils one picture there, so that the packer makes
-// a package (and a directory table, with true checksums) that hold the bad picture as if it had
+// Makes the files of a damaged package for the end-to-end tests: copies every file of the
+// build's data/ into a folder of its own and spoils one file there, so that the packer makes a
+// package (and a directory table, with true checksums) that hold the bad file as if it had
 // shipped so. The loader itself, not the package's checksum, then has to catch it.
 //
 // Usage: e2e_tamper <datadir> <outdir> <file> <kind>
 //   huge     the picture's frame header claims 65500 x 65500 pixels
 //   corrupt  a few bytes of its picture data flipped where libjpeg only warns ("Corrupt JPEG
 //            data") and would decode on to a broken picture
+//   empty    the file has no bytes at all: its entry is empty, the next one starts where it does
+//   half     the file cut to its first half (a track that ends halfway)
+//   damaged  200 bytes flipped, spread over the middle half of the file (pages whose own checksums
+//            fail, as a damaged download would have them)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,7 +68,7 @@ bool corrupt(Bytes& file) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: e2e_tamper <datadir> <outdir> <file> <huge|corrupt>\n");
+    std::fprintf(stderr, "usage: e2e_tamper <datadir> <outdir> <file> <huge|corrupt|empty|half|damaged>\n");
     return 2;
   }
   const fs::path data = argv[1], out = argv[2];
@@ -77,7 +81,15 @@ int main(int argc, char** argv) {
   std::ifstream in(out / file, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  bool done = kind == "huge" ? claim_size(bytes) : kind == "corrupt" ? corrupt(bytes) : false;
+  bool done = false;
+  if (kind == "huge") done = claim_size(bytes);
+  if (kind == "corrupt") done = corrupt(bytes);
+  if (kind == "empty") done = !bytes.empty() && (bytes.clear(), true);
+  if (kind == "half") done = bytes.size() > 1 && (bytes.resize(bytes.size() / 2), true);
+  if (kind == "damaged" && bytes.size() >= 400) {
+    for (size_t k = 0; k < 200; k++) bytes[bytes.size() / 4 + k * (bytes.size() / 2) / 200] ^= 0x5A;
+    done = true;
+  }
   if (!done) {
     std::fprintf(stderr, "e2e_tamper: cannot make %s %s\n", file.c_str(), kind.c_str());
     return 1;

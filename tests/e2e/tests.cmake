@@ -11,28 +11,38 @@ add_executable(barwatch ${CMAKE_CURRENT_LIST_DIR}/barwatch.c)
 target_link_libraries(barwatch PRIVATE X11::X11)
 set_target_properties(barwatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# Packages whose picture data/noise.jpg is spoiled before packing (tamper.cpp), each with a copy of
-# the program built on its own directory table: the package's checksums hold, and the JPEG
-# loader has to find the fault. tests/tampered/<kind>/ holds the package; ondrisk_<kind> the
-# program, the same as build/ondrisk but for the table.
+# Packages with one file spoiled before packing (tamper.cpp), each with a copy of the program and
+# of the capture tool built on its own directory table: the package's checksums hold, and the
+# decoder has to find the fault. tests/tampered/<kind>/ holds the package; ondrisk_<kind> and
+# ondrisk-capture_<kind> the programs, the same as the build's but for the table. The kinds:
+# a huge, a corrupt and an empty data/noise.jpg, and data/tune.ogg cut to half its length or with
+# damaged pages.
 add_executable(e2e_tamper ${CMAKE_CURRENT_LIST_DIR}/tamper.cpp)
 target_link_libraries(e2e_tamper PRIVATE JPEG::JPEG)
 target_include_directories(e2e_tamper PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(e2e_tamper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-set(ONDRISK_TAMPERED_KINDS huge corrupt)
-foreach(kind ${ONDRISK_TAMPERED_KINDS})
+set(ONDRISK_TAMPERED_KINDS huge:noise.jpg corrupt:noise.jpg empty:noise.jpg half:tune.ogg
+  damaged:tune.ogg)
+foreach(pair ${ONDRISK_TAMPERED_KINDS})
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 kind)
+  list(GET pair 1 file)
   set(dir ${CMAKE_BINARY_DIR}/tests/tampered/${kind})
   add_custom_command(
     OUTPUT ${dir}/datafile.dat ${dir}/datafile.txt ${dir}/package_directory.cpp
-    COMMAND e2e_tamper ${ONDRISK_DATA_DIR} ${dir}/data noise.jpg ${kind}
+    COMMAND e2e_tamper ${ONDRISK_DATA_DIR} ${dir}/data ${file} ${kind}
     COMMAND ondrisk_pack ${dir}/data data/ ${CMAKE_SOURCE_DIR}/content/pack/names.txt
             ${dir}/datafile.dat ${dir}/datafile.txt ${dir}/package_directory.cpp
     DEPENDS e2e_tamper ondrisk_pack ${CMAKE_BINARY_DIR}/datafile.dat
-    COMMENT "Packing a package with a ${kind} data/noise.jpg"
+    COMMENT "Packing a package with a ${kind} data/${file}"
     VERBATIM)
   add_executable(ondrisk_${kind} ${CMAKE_SOURCE_DIR}/app/main.cpp ${dir}/package_directory.cpp)
   target_link_libraries(ondrisk_${kind} PRIVATE ondrisk_layers)
   set_target_properties(ondrisk_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  add_executable(ondrisk-capture_${kind} ${CMAKE_SOURCE_DIR}/tools/capture/main.cpp
+    ${dir}/package_directory.cpp)
+  target_link_libraries(ondrisk-capture_${kind} PRIVATE ondrisk_capture)
+  set_target_properties(ondrisk-capture_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
 endforeach()
 
 set(ONDRISK_E2E_SCENARIOS
@@ -55,7 +65,17 @@ set(ONDRISK_E2E_SCENARIOS
   crash           # SIGSEGV while fullscreen: the desktop mode put back, the signal ends it
   huge_picture    # a picture claiming 65500 x 65500 pixels: a box naming it, no crash
   corrupt_picture # a picture libjpeg only warns about: a box naming it, not a broken picture
+  empty_picture   # an empty picture entry: a box naming it, not the next entry's picture
+  short_music     # the track cut to half: a box naming it when the music is loaded
 )
+# Every signal that ends a process by default, each sent to the fullscreen demo: the desktop's
+# mode is back within a second and no guardian is left (signal_KILL among them). SIGPIPE is not
+# among them: the demo's libraries ignore it, and it plays on.
+set(ONDRISK_E2E_SIGNALS HUP INT QUIT ILL TRAP ABRT BUS FPE KILL USR1 SEGV USR2 ALRM TERM
+  STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX)
+foreach(signal ${ONDRISK_E2E_SIGNALS})
+  list(APPEND ONDRISK_E2E_SCENARIOS signal_${signal})
+endforeach()
 foreach(scenario ${ONDRISK_E2E_SCENARIOS})
   add_test(NAME e2e_${scenario}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:ondrisk>
@@ -66,3 +86,7 @@ endforeach()
 # Paging through all 34 patterns renders and captures the heaviest scenes on llvmpipe, at a
 # few seconds a page on a busy machine: more time.
 set_tests_properties(e2e_timeline PROPERTIES TIMEOUT 420)
+
+# The soak's probe of the demo's heap (scripts/soak.sh preloads it): mallinfo2 on request.
+add_library(heapprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/heapprobe.c)
+set_target_properties(heapprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -2,12 +2,13 @@
 // program's own decoder, checks and padded texture on a headless GL context (Mesa's llvmpipe), as
 // a colour image and, when the input's last byte is odd, as its own alpha image too.
 //
-// The asset is opened from memory (fmemopen) in place of the package, and the progress bar and
+// The asset is loaded from the input in place of the package, and the progress bar and
 // the texture operations that this path does not use are left out.
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "render/texture.h"
@@ -18,8 +19,14 @@ const uint8_t* input;
 size_t inputsize;
 }  // namespace
 
-// The asset's bytes, as a read stream.
-FILE* vaneFileopen(const char*) { return fmemopen(const_cast<uint8_t*>(input), inputsize, "rb"); }
+// The asset's bytes: the input, whole, in a buffer of its own exactly as long, so that a read
+// past its end is ASan's to find.
+uint32_t vaneFilesize(const char*) { return uint32_t(inputsize); }
+void* vaneFileload(const char*) {
+  void* copy = std::malloc(inputsize ? inputsize : 1);
+  if (inputsize) std::memcpy(copy, input, inputsize);
+  return copy;
+}
 
 // Not on this path.
 void vaneProgress() {}

@@ -3,12 +3,14 @@
 // the pause that re-seeks on every reading, the keys, the start and its failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "demo/timeline.h"
 #include "core/core.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -29,6 +31,7 @@ bool openedlooping = false;
 std::string openedbytes;
 platform::Soundcallback endcallback = nullptr;
 bool damaged = false;  // the stream met damage it cannot play past
+int64_t length = 310LL * platform::SOUND_RATE;  // frames: a track that outlasts the timeline
 }  // namespace fake
 
 namespace platform {
@@ -70,16 +73,19 @@ void sound_settime(Soundstream*, int32_t ms) {
 }
 void sound_streamclose(Soundstream*) { fake::calls.push_back("streamclose"); }
 bool sound_damaged(Soundstream*) { return fake::damaged; }
-int32_t sound_length(Soundstream*) { return 0; }
+int64_t sound_length(Soundstream*) { return fake::length; }
 void sound_hold(bool) {}
 }  // namespace platform
 
-// ---- this program's package: the track is four bytes, the stand-in never decodes it ----------
+// ---- this program's package: the track is one Ogg page header's bytes, never decoded ----------
+
+const std::string TRACK = std::string("OggS") + std::string(23, '\0');
+const std::vector<unsigned char> TRACKBYTES(TRACK.begin(), TRACK.end());
 
 extern const Direntry package_directory[PACKAGE_ENTRIES] = {
-    fixtures::direntry("data/tune.ogg", 0, 4),
+    fixtures::direntry("data/tune.ogg", 0, uint32_t(TRACK.size())),
 };
-extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {fixtures::checksum({'O', 'g', 'g', 'S'})};
+extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {fixtures::checksum(TRACKBYTES)};
 
 namespace {
 
@@ -93,7 +99,8 @@ class Clock : public ::testing::Test {
  protected:
   fixtures::Workdir dir;
   void SetUp() override {
-    fixtures::write_file("datafile.dat", {'O', 'g', 'g', 'S'});
+    fixtures::write_file("datafile.dat", TRACKBYTES);
+    fake::length = 310LL * platform::SOUND_RATE;
     pausetime = 0;
     tempo = 104.0f;
     loopmusic = 0;
@@ -115,7 +122,7 @@ TEST_F(Clock, StartsTheTrackFromThePackage) {
     fake::calls.clear();
     start_music();
     EXPECT_EQ(fake::runningatinit, 1) << "running is set before the music starts";
-    EXPECT_EQ(fake::openedbytes, "OggS");
+    EXPECT_EQ(fake::openedbytes, TRACK);
     EXPECT_EQ(fake::openedlooping, loop == 1);
     EXPECT_FLOAT_EQ(tempo, 104.0f);
     EXPECT_NE(fake::endcallback, nullptr);
@@ -279,10 +286,27 @@ TEST_F(Clock, DamageTheStreamCannotPlayPastIsFatal) {
   vaneMusicclose();
 }
 
+// The start checks the track against the timeline's end (31.5 patterns, 290.8 s): one second
+// short is refused by name, and the stream it opened is closed first.
+TEST_F(Clock, TrackShorterThanTheTimelineIsFatal) {
+  musicneeded = TIMELINE_END;
+  fake::length = 290LL * platform::SOUND_RATE;
+  EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
+              "^Nimbrel NBR-04: Ondrisk: data/tune.ogg is too short: it plays for 290.0 s, and the "
+              "demo runs for 290.8 s\n$");
+  fake::length = 291LL * platform::SOUND_RATE;
+  fake::calls.clear();
+  start_music();  // a track that lasts: opened and kept
+  EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "open"), 1);
+  EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "streamclose"), 0);
+  vaneMusicclose();
+  musicneeded = 0;
+}
+
 TEST_F(Clock, TrackThatCannotBeOpenedIsFatal) {
   fake::openerror = 10;
   EXPECT_EXIT(start_music(), ::testing::ExitedWithCode(0),
-              "Nimbrel NBR-04: Ondrisk: Unknown file format\n");
+              "Nimbrel NBR-04: Ondrisk: data/tune.ogg cannot be played: Unknown file format\n");
   fake::openerror = 0;
 }
 

@@ -42,10 +42,17 @@ extern const Direntry package_directory[PACKAGE_ENTRIES] = {
     fixtures::direntry("data/wreck.ogg",
                        uint32_t(PAD.size() + short_tune().size() + tune().size()),
                        uint32_t(wreck().size())),
+    // Entries cut short where a whole track follows them: an empty one, one byte of it, and
+    // its first pages. A player that read on past its entry would play data/tune.ogg.
+    fixtures::direntry("data/empty.ogg", uint32_t(PAD.size() + short_tune().size()), 0),
+    fixtures::direntry("data/onebyte.ogg", uint32_t(PAD.size() + short_tune().size()), 1),
+    fixtures::direntry("data/cut.ogg", uint32_t(PAD.size() + short_tune().size()), 200),
 };
 extern const uint32_t package_checksums[PACKAGE_ENTRIES] = {
     fixtures::checksum(PAD), fixtures::checksum(short_tune()), fixtures::checksum(tune()),
-    fixtures::checksum(wreck())};
+    fixtures::checksum(wreck()), fixtures::checksum({}),
+    fixtures::checksum(Bytes(tune().begin(), tune().begin() + 1)),
+    fixtures::checksum(Bytes(tune().begin(), tune().begin() + 200))};
 
 namespace {
 
@@ -97,6 +104,7 @@ class Heard : public ::testing::Test {
                              {"data/short.ogg", &short_tune()},
                              {"data/tune.ogg", &tune()},
                              {"data/wreck.ogg", &wreck()}});
+    musicneeded = 0;
     fixtures::use_disk_audio(OUTPUT);
     pausetime = 0;
     quitflag = 0;
@@ -191,7 +199,36 @@ TEST_F(Heard, EndOfTheTrackEndsTheDemoOnce) {
 
 TEST_F(Heard, DamagedTrackIsFatal) {
   EXPECT_EXIT(vaneMusicinit("data/wreck.ogg", 104.0f, 0), ::testing::ExitedWithCode(0),
-              "Nimbrel NBR-04: Ondrisk: Unknown file format\n");
+              "Nimbrel NBR-04: Ondrisk: data/wreck.ogg cannot be played: Unknown file format\n");
+}
+
+// Every track is read from its own entry's bytes alone, and one cut short is named.
+TEST_F(Heard, TracksCutShortAreRefusedByName) {
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"data/empty.ogg", "data/empty.ogg cannot be played: 0 bytes are too few for an Ogg Vorbis track"},
+      {"data/onebyte.ogg", "data/onebyte.ogg cannot be played: 1 bytes are too few for an Ogg Vorbis track"},
+      {"data/cut.ogg", "data/cut.ogg cannot be played: Unknown file format"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(vaneMusicinit(c.name, 104.0f, 0), ::testing::ExitedWithCode(0),
+                std::string("Nimbrel NBR-04: Ondrisk: ") + c.said + "\n")
+        << c.name;
+}
+
+// A track that ends before the timeline does is refused when it is loaded, naming it, instead
+// of a demo that ends early without a word; one that lasts is played.
+TEST_F(Heard, TrackShorterThanTheDemoIsFatal) {
+  musicneeded = 0.5f;  // 4.6 s at 104 beats a minute: the 3 s track ends before
+  EXPECT_EXIT(vaneMusicinit("data/tune.ogg", 104.0f, 0), ::testing::ExitedWithCode(0),
+              "Nimbrel NBR-04: Ondrisk: data/tune.ogg is too short: it plays for 3.0 s, and the "
+              "demo runs for 4.6 s\n");
+  musicneeded = 0.3f;  // 2.8 s
+  vaneMusicinit("data/tune.ogg", 104.0f, 0);
+  EXPECT_GE(vaneMusictime(), 0.0f);
+  musicneeded = 0;
 }
 
 TEST_F(Heard, OutputThatCannotBeOpenedIsFatal) {

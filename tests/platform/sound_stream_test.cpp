@@ -125,7 +125,7 @@ TEST_F(SoundStream, HoldsStillAndPlaysOn) {
   auto track = fixtures::decode(ogg);
   Soundstream* stream = sound_open(ogg.data(), uint32_t(ogg.size()), false);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(sound_length(stream), int32_t(track.size() / 2 * 1000 / SOUND_RATE));
+  EXPECT_EQ(sound_length(stream), int64_t(track.size() / 2));
   ASSERT_EQ(sound_play(stream), 0);
   pause_ms(300);
   sound_settime(stream, sound_gettime(stream));

@@ -2,6 +2,8 @@
 // from the start, a one-second video decodes with its pictures and its soundtrack in step, the
 // storyboard is written, and errors end with one clear line, a non-zero status and nothing
 // left behind. Pictures are compared whole, so the checks keep their meaning as scenes land.
+#include <sys/stat.h>
+
 #include "tests/support/music_fixtures.h"
 #include "tests/tools/capture_tool.h"
 
@@ -213,6 +215,169 @@ TEST(CaptureRun, ErrorsEndWithOneLineAndNothingLeft) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_TRUE(fs::is_empty(dir)) << "nothing is written for a refused run";
+}
+
+// Packages built with one file spoiled and true checksums (tests/tampered/<kind>/), each read by
+// a capture tool built on its table: the run ends at once with the demo's text naming the file,
+// never hangs, and never takes the next entry's bytes for the spoiled one.
+TEST(CaptureRun, ASpoiledFileEndsTheRunWithItsNameAndNeverHangs) {
+  const std::string dir = folder("spoiled");
+  struct Case {
+    const char* kind;
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"empty", "--size 64x36 --at 10 -o '" + dir + "/a.png'",
+       "data/noise.jpg: 0 bytes are too few for a JPEG image"},
+      {"half", "--size 64x36 --at 1 -o '" + dir + "/a.png'",
+       "data/tune.ogg is too short: it plays for 155.8 s, and the demo runs for 290.8 s"},
+      {"half", "--size 64x36 --to 1s -o '" + dir + "/a.mp4'",
+       "data/tune.ogg is too short: it plays for 155.8 s, and the demo runs for 290.8 s"},
+  };
+  for (const Case& c : cases) {
+    const std::string where = BUILD + "/tests/tampered/" + c.kind;
+    const Result r = capture_in(where, where + "/ondrisk-capture_" + c.kind, c.args);
+    EXPECT_EQ(r.status, 1) << c.kind << " " << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find("ondrisk-capture: " + std::string(c.says) + "\n"), std::string::npos)
+        << c.kind << " " << c.args << "\n" << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "nothing is left of a refused run";
+}
+
+// A track with damaged pages: the capture takes the length the demo plays it for (its pages' lost
+// samples are silence there, not gone), and libav's complaints about every damaged page come
+// out as one line of ours.
+TEST(CaptureRun, ADamagedTrackKeepsTheDemosLengthAndSaysSoOnce) {
+  const std::string dir = folder("damagedtrack");
+  const std::string where = BUILD + "/tests/tampered/damaged";
+  const Result r = capture_in(where, where + "/ondrisk-capture_damaged",
+                              "--size 64x36 --from 150s --to 151s -o '" + dir + "/a.mkv'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("CRC mismatch"), r.err.rfind("CRC mismatch")) << "said once at most:\n" << r.err;
+  size_t lines = 0;
+  for (size_t at = 0; (at = r.err.find("sound reader reports", at)) != std::string::npos; at++) lines++;
+  EXPECT_LE(lines, 1u) << r.err;
+  // The whole track is as long as the undamaged one, to the millisecond: the --to past its end
+  // names that length.
+  const Result whole = capture_in(where, where + "/ondrisk-capture_damaged", "--to 400s -o '" + dir + "/b.mkv'");
+  const Result plain = capture("--to 400s -o '" + dir + "/b.mkv'");
+  EXPECT_EQ(whole.status, 2);
+  EXPECT_EQ(whole.err, plain.err);
+}
+
+// A package that is not a regular file is refused before it is opened: a FIFO would block the
+// open until a writer came, deaf to Ctrl-C.
+TEST(CaptureRun, APackageThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  const std::string dir = folder("irregular");
+  const std::string fifo = dir + "/p.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& data : {fifo, dir}) {
+    const Result r = capture("--size 64x36 --at 1 -o '" + dir + "/a.png' --data '" + data + "'");
+    EXPECT_EQ(r.status, 2) << data << "\n" << r.err;
+    EXPECT_EQ(r.err, "ondrisk-capture: --data " + data + " is not a regular file\n");
+  }
+  EXPECT_FALSE(fs::exists(dir + "/a.png"));
+}
+
+// Runs interrupted at random moments by any signal that ends a run, into a folder that already
+// holds older frames, an older video and a file of the user's: each run either finishes whole or
+// leaves the folder exactly as it was: no partial file or folder, nothing older replaced or
+// removed. Two runs writing the same outputs at once both finish with whole files. The number of
+// interrupted runs is ONDRISK_INTERRUPTS (default 12).
+TEST(CaptureRun, InterruptedRunsLeaveNothingAndLoseNothing) {
+  const std::string dir = folder("interrupted");
+  const int older = 12, frames = 10;  // older frames than the run makes: the last two are not its
+  auto framepath = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+    return dir + name;
+  };
+  auto writetext = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  auto restore = [&] {
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    for (int n = 0; n < older; n++) writetext(framepath(n), "older frame " + std::to_string(n));
+    writetext(dir + "/a.mp4", "older video");
+    writetext(dir + "/notes.txt", "the user's own");
+  };
+  auto isolder = [&] {
+    for (int n = 0; n < older; n++) {
+      const std::string text = "older frame " + std::to_string(n);
+      if (bytes(framepath(n)) != std::vector<char>(text.begin(), text.end())) return false;
+    }
+    const std::string video = "older video";
+    return bytes(dir + "/a.mp4") == std::vector<char>(video.begin(), video.end());
+  };
+  auto iswhole = [&] {
+    const char png[] = "\x89PNG";
+    for (int n = 0; n < frames; n++) {
+      std::vector<char> b = bytes(framepath(n));
+      if (b.size() < 4 || !std::equal(png, png + 4, b.begin())) return false;
+    }
+    return fs::file_size(dir + "/a.mp4") > 1000;
+  };
+  auto others = [&] {  // files that are neither frames, the video nor the user's file
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "a.mp4" && name != "notes.txt" && name.rfind("frame-", 0) != 0) list += name + " ";
+    }
+    return list;
+  };
+  const std::string args = "--size 64x36 --from 10s --to 10.5s --fps 20 -o '" + dir + "/a.mp4' --frames '" + dir + "'";
+  const char* signals[] = {"INT", "TERM", "HUP", "QUIT", "PIPE", "USR1", "USR2", "ALRM", "XCPU"};
+  const char* count = std::getenv("ONDRISK_INTERRUPTS");
+  const int runs = count ? std::atoi(count) : 12;
+  std::srand(unsigned(::getpid()));
+  int interrupted = 0, finished = 0;
+  for (int run = 0; run < runs; run++) {
+    restore();
+    const char* signal = signals[std::rand() % (sizeof signals / sizeof signals[0])];
+    // Milliseconds after the run's first line (its outputs are open): the precalc, the frames
+    // or the end. Before that line the program may still be loading, a second on a busy machine.
+    const int delay = std::rand() % 5000;
+    const std::string errfile = OUTPUT + "/interrupted-stderr.txt";
+    fs::remove(errfile);
+    // The signal goes to the tool itself; a run that hangs after it is ended after a minute.
+    const std::string command = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>'" + errfile +
+                                "' & pid=$!; while [ ! -s '" + errfile + "' ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; sleep " +
+                                std::to_string(delay / 1000.0) + "; kill -" + signal +
+                                " $pid 2>/dev/null; ( sleep 60; kill -KILL $pid 2>/dev/null ) & guard=$!; wait $pid; "
+                                "code=$?; kill $guard 2>/dev/null; exit $code; }";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string said = [&] {
+      std::ifstream in(errfile);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }();
+    const std::string trace = std::string("SIG") + signal + " after " + std::to_string(delay) +
+                              " ms, status " + std::to_string(status) + "\n" + said;
+    EXPECT_TRUE(status == 0 || status == 1) << trace;
+    EXPECT_EQ(others(), "") << trace;
+    EXPECT_EQ(bytes(dir + "/notes.txt").size(), std::string("the user's own").size()) << trace;
+    EXPECT_TRUE(fs::exists(framepath(older - 1))) << "a frame the run did not make is kept: " << trace;
+    if (status == 0) {
+      finished++;
+      EXPECT_TRUE(iswhole()) << trace;
+    } else {
+      interrupted++;
+      EXPECT_TRUE(isolder()) << trace;
+    }
+  }
+  std::printf("%d runs: %d interrupted, %d finished before the signal\n", runs, interrupted, finished);
+
+  // Two runs at once into the same outputs: each writes its own partial files, and both end
+  // with whole outputs.
+  restore();
+  const std::string twice = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>/dev/null & a=$!; '" ONDRISK_CAPTURE
+                            "' " + args + " 2>/dev/null; b=$?; wait $a; exit $(( $? + b )); }";
+  const int raw = std::system(twice.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  EXPECT_TRUE(iswhole());
+  EXPECT_EQ(others(), "");
 }
 
 TEST(CaptureRun, AFatalErrorInsideTheDemoEndsTheRunWithItsText) {

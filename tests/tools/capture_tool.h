@@ -35,11 +35,13 @@ struct Result {
   std::string err;  // standard error
 };
 
-// Runs the tool in the build folder with `args` (a shell word list).
-inline Result capture(const std::string& args) {
+// Runs `program` in `where` with `args` (a shell word list). A run that hangs is ended after a
+// minute (SIGTERM, then SIGKILL) and shows as status 124 or 137.
+inline Result capture_in(const std::string& where, const std::string& program, const std::string& args) {
   fs::create_directories(OUTPUT);
   const std::string errfile = OUTPUT + "/stderr-" + std::to_string(::getpid()) + ".txt";
-  const std::string command = "cd '" + BUILD + "' && '" ONDRISK_CAPTURE "' " + args + " >/dev/null 2>'" + errfile + "'";
+  const std::string command = "cd '" + where + "' && timeout -k 5 60 '" + program + "' " + args +
+                              " >/dev/null 2>'" + errfile + "'";
   int raw = std::system(command.c_str());
   Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
   std::ifstream in(errfile);
@@ -49,6 +51,9 @@ inline Result capture(const std::string& args) {
   fs::remove(errfile);
   return r;
 }
+
+// Runs the tool in the build folder with `args` (a shell word list).
+inline Result capture(const std::string& args) { return capture_in(BUILD, ONDRISK_CAPTURE, args); }
 
 // A fresh folder of this test's own.
 inline std::string folder(const std::string& name) {

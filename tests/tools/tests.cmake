@@ -8,6 +8,10 @@ foreach(t test_tools_capture_run test_tools_capture_video test_tools_capture_ble
   add_dependencies(${t} ondrisk-capture)
   target_compile_definitions(${t} PRIVATE ONDRISK_CAPTURE="$<TARGET_FILE:ondrisk-capture>")
 endforeach()
+# The run's cases also run the tool on the damaged packages of tests/e2e (an empty picture, a
+# track cut to half, a damaged track).
+add_dependencies(test_tools_capture_run ondrisk-capture_empty ondrisk-capture_half
+  ondrisk-capture_damaged)
 
 # The whole demo at 30 fps through the capture tool: many minutes on 2 cores, so it has a label
 # of its own that the default run (scripts/test.sh) leaves out; `scripts/test.sh -L full` runs it.

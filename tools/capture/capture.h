@@ -301,14 +301,23 @@ void capture_join(const Captureoptions& options);
 // ---- outputs (output.cpp) -----------------------------------------------------------------------
 
 // Files are written under a partial name and renamed when whole; every file and folder the run
-// made is removed again if the run fails, so nothing half-written stays under an output's name.
-std::string capture_partialname(const std::string& path);  // path + ".part"
+// made is removed again if the run fails, so nothing half-written stays under an output's name,
+// and nothing the run did not make is ever removed.
+// A new empty file of a name no other run can have, in the folder of `path` (so that the rename
+// to `path` replaces it in one step), owned by the run. Empty, with a reason, when it cannot be.
+std::string capture_partialfile(const std::string& path, std::string* error);
+// A new folder of a name no other run can have inside `dir`, owned by the run. Empty, with a
+// reason, when it cannot be.
+std::string capture_partialfolder(const std::string& dir, std::string* error);
+// The name a user knows a file by: the output's own for a partial file or a file in a partial
+// folder, the path itself otherwise. For messages.
+std::string capture_outputname(const std::string& path);
 void capture_ownfile(const std::string& path);     // removed if the run fails
 void capture_ownfolder(const std::string& path);   // removed if the run fails and it is empty
 // Renames an owned file (the new name is owned in its place). False with a reason.
 bool capture_rename(const std::string& from, const std::string& to, std::string* error);
 void capture_keepfiles();  // the run succeeded: nothing is removed
-void capture_cleanup();    // the run failed: removes what it made
+void capture_cleanup();    // the run failed: removes what it made, once the output thread stopped
 
 // The output thread: frames are copied into a small pool and handed to `work` in order, on a
 // thread of its own. The first failure stops the work; capture_outputend reports it.
@@ -320,7 +329,7 @@ bool capture_outputend(std::string* error);  // waits until every frame is writt
 
 // ---- runs (run.cpp) --------------------------------------------------------------------------------
 
-extern volatile std::sig_atomic_t captureinterrupted;  // set by SIGINT and SIGTERM
+extern volatile std::sig_atomic_t captureinterrupted;  // set by every signal that would end the run
 void capture_checkinterrupt();  // an interrupted run fails here
 void capture_precalcstep(int done, int total);  // the progress line of the precalc
 // One picture of the instant `at`, written to `path` (motion-blurred over a frame of `fps`).
@@ -329,9 +338,14 @@ void capture_still(const Capturetime& at, int fps, const std::string& path);
 // end), written to `path`.
 void capture_storyboard(const Capturetime& from, const Capturetime& to, const std::string& path);
 // Frames first .. first + frames - 1 of the range from `start`, to the open video and/or a PNG
-// sequence in `framesdir`; the video is closed (not renamed) at the end.
+// sequence in the run's own folder `sequencedir` (capture_partialfolder); the video is closed (not
+// renamed) at the end.
 void capture_range(const Capturetime& start, int fps, int64_t first, int64_t frames, bool video,
-                   const std::string& framesdir);
+                   const std::string& sequencedir);
+// Moves the sequence's frames first .. first + frames - 1 from the run's own folder into `dir`,
+// over older frames of the same names, and removes that folder. False with a reason.
+bool capture_movesequence(const std::string& partial, const std::string& dir, int64_t first,
+                          int64_t frames, std::string* error);
 
 // ---- progress (progress.cpp) -------------------------------------------------------------------------
 

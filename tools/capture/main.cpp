@@ -20,6 +20,13 @@ namespace {
 
 void interrupt(int) { captureinterrupted = 1; }
 
+// Every signal whose default would end the run where it stands, leaving its partial files: the
+// run ends in order instead, removing them. SIGPIPE comes when standard error is a pipe that was
+// closed (`2>&1 | head`). The crash signals keep their default: nothing is sure after them.
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+                                  SIGSTKFLT};
+
 // The demo's own messages: a fatal one ends the run, a warning is passed on.
 void demomessage(const char* text, bool fatal) {
   if (fatal) capture_fail(text);
@@ -46,11 +53,9 @@ std::string timename(const char* option, const Capturetime& t) {
 
 // Creates the partial file of an output now, so that a path that cannot be written fails first.
 std::string openpartial(const std::string& path) {
-  const std::string partial = capture_partialname(path);
-  FILE* f = std::fopen(partial.c_str(), "wb");
-  if (!f) capture_fail("cannot write " + path + ": " + std::strerror(errno));
-  std::fclose(f);
-  capture_ownfile(partial);
+  std::string error;
+  const std::string partial = capture_partialfile(path, &error);
+  if (partial.empty()) capture_fail(error);
   return partial;
 }
 
@@ -59,8 +64,10 @@ void commit(const std::string& partial, const std::string& path) {
   if (!capture_rename(partial, path, &error)) capture_fail(error);
 }
 
-// The sequence's folder: made if it does not exist (its parent must), and writable.
-void openfolder(const std::string& dir) {
+// The sequence's folder: made if it does not exist (its parent must), and writable. The frames
+// are written into a new folder inside it and moved into place when the run has succeeded, so
+// that a failed run touches none of the files that were there.
+std::string openfolder(const std::string& dir) {
   struct stat st;
   if (stat(dir.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) capture_fail("--frames " + dir + ": not a folder");
@@ -70,6 +77,10 @@ void openfolder(const std::string& dir) {
     capture_fail("cannot make the folder " + dir + ": " + std::strerror(errno));
   }
   if (access(dir.c_str(), W_OK) != 0) capture_fail("cannot write in " + dir + ": " + std::strerror(errno));
+  std::string error;
+  const std::string partial = capture_partialfolder(dir, &error);
+  if (partial.empty()) capture_fail(error);
+  return partial;
 }
 
 }  // namespace
@@ -83,14 +94,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   messagesink = demomessage;
-  std::signal(SIGINT, interrupt);
-  std::signal(SIGTERM, interrupt);
+  for (int signal : ENDING_SIGNALS) std::signal(signal, interrupt);
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);  // our handlers, not SDL's quit events
 
   // The package: the demo's own loaders read it; a missing one is said plainly here first.
   if (!o.datafile.empty()) packagefile = o.datafile.c_str();
-  if (FILE* f = std::fopen(packagefile, "rb")) {
+  bool irregular = false;
+  if (FILE* f = openregular(packagefile, &irregular)) {
     std::fclose(f);
+  } else if (irregular) {
+    refuse((o.datafile.empty() ? std::string() : "--data ") + packagefile + " is not a regular file");
   } else if (o.datafile.empty()) {
     refuse("no datafile.dat in this folder: run where the demo's package lies (build/), or name it with --data FILE");
   } else {
@@ -142,8 +155,7 @@ int main(int argc, char** argv) {
   if (o.kind == CAPTURE_STILL) partial = openpartial(o.output);
   if (o.kind == CAPTURE_STORYBOARD) partial = openpartial(o.storyboard);
   if (o.kind == CAPTURE_RANGE && !o.output.empty()) {
-    partial = capture_partialname(o.output);
-    capture_ownfile(partial);
+    partial = openpartial(o.output);
     Videojob job;
     job.path = partial;
     job.name = o.output;
@@ -165,7 +177,8 @@ int main(int argc, char** argv) {
     job.rangeframes = rangeframes;
     if (!capture_videoopen(job, &error)) capture_fail(error);
   }
-  if (o.kind == CAPTURE_RANGE && !o.framesdir.empty()) openfolder(o.framesdir);
+  std::string sequence;
+  if (o.kind == CAPTURE_RANGE && !o.framesdir.empty()) sequence = openfolder(o.framesdir);
 
   if (o.kind == CAPTURE_RANGE) {
     const std::string codec = o.codec ? std::string(", ") + o.codec->title + " " + o.pixfmt : std::string();
@@ -187,13 +200,15 @@ int main(int argc, char** argv) {
   switch (o.kind) {
     case CAPTURE_STILL: capture_still(o.at, o.fps, partial); break;
     case CAPTURE_STORYBOARD: capture_storyboard(o.from, o.to, partial); break;
-    case CAPTURE_RANGE: capture_range(start, o.fps, first, frames, !o.output.empty(), o.framesdir); break;
+    case CAPTURE_RANGE: capture_range(start, o.fps, first, frames, !o.output.empty(), sequence); break;
     case CAPTURE_JOIN: break;
   }
   capture_checkinterrupt();
   capture_stop();
   if (o.kind == CAPTURE_RANGE && !o.output.empty()) capture_videofree();
   if (!partial.empty()) commit(partial, o.kind == CAPTURE_STORYBOARD ? o.storyboard : o.output);
+  if (!sequence.empty() && !capture_movesequence(sequence, o.framesdir, first, frames, &error))
+    capture_fail(error);
   capture_keepfiles();
   std::fprintf(stderr, "ondrisk-capture: wrote %s\n",
                o.kind == CAPTURE_STORYBOARD ? o.storyboard.c_str()

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 std::mutex filelock;
 std::vector<std::string> ownedfiles;
 std::vector<std::string> ownedfolders;
+std::vector<std::pair<std::string, std::string>> partialnames;  // a partial's name, its output's
 
 // ---- the output thread -----------------------------------------------------------------------------
 
@@ -67,7 +69,67 @@ void outputloop() {
 
 }  // namespace
 
-std::string capture_partialname(const std::string& path) { return path + ".part"; }
+namespace {
+
+std::string folderof(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameof(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The permissions a file made by open() would have: mkstemp makes its files for the owner only.
+mode_t filemode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+std::string capture_partialfile(const std::string& path, std::string* error) {
+  std::string name = folderof(path) + "/." + nameof(path) + ".part-XXXXXX";
+  std::lock_guard<std::mutex> hold(filelock);
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return "";
+  }
+  fchmod(fd, filemode());
+  close(fd);
+  ownedfiles.push_back(name);
+  partialnames.emplace_back(name, path);
+  return name;
+}
+
+std::string capture_partialfolder(const std::string& dir, std::string* error) {
+  std::string name = dir + "/.ondrisk-capture-XXXXXX";
+  std::lock_guard<std::mutex> hold(filelock);
+  if (!mkdtemp(name.data())) {
+    *error = "cannot write in " + dir + ": " + std::strerror(errno);
+    return "";
+  }
+  ownedfolders.push_back(name);
+  partialnames.emplace_back(name + "/", dir + "/");
+  return name;
+}
+
+std::string capture_outputname(const std::string& path) {
+  std::lock_guard<std::mutex> hold(filelock);
+  for (const auto& [partial, output] : partialnames) {
+    if (path == partial) return output;
+    if (partial.back() == '/' && path.compare(0, partial.size(), partial) == 0)
+      return output + path.substr(partial.size());
+  }
+  return path;
+}
 
 void capture_ownfile(const std::string& path) {
   std::lock_guard<std::mutex> hold(filelock);
@@ -99,14 +161,35 @@ void capture_keepfiles() {
 void capture_cleanup() {
   std::lock_guard<std::mutex> hold(filelock);
   for (const std::string& path : ownedfiles) unlink(path.c_str());
-  for (const std::string& path : ownedfolders) rmdir(path.c_str());  // only if empty
+  // Inner folders were made after the ones that hold them: the last first.
+  for (auto folder = ownedfolders.rbegin(); folder != ownedfolders.rend(); ++folder)
+    rmdir(folder->c_str());  // only if empty
   ownedfiles.clear();
   ownedfolders.clear();
 }
 
+namespace {
+
+// Stops the output thread after the frame it is writing, so that no file it makes or renames
+// comes after the clean-up. Not from the output thread itself.
+void abandonoutput() {
+  if (!output.thread.joinable() || output.thread.get_id() == std::this_thread::get_id()) return;
+  {
+    std::lock_guard<std::mutex> hold(output.lock);
+    output.full.clear();
+    output.indices.clear();
+    output.ending = true;
+    output.changed.notify_all();
+  }
+  output.thread.join();
+}
+
+}  // namespace
+
 void capture_fail(const std::string& reason) {
   capture_progressbreak();
   std::fprintf(stderr, "ondrisk-capture: %s\n", reason.c_str());
+  abandonoutput();
   capture_cleanup();
   std::fflush(nullptr);
   std::_Exit(1);  // the output thread may be running: end without unwinding

@@ -18,6 +18,7 @@ namespace {
 struct Pngerror {
   std::jmp_buf jump;
   char text[200];
+  int writeerror;  // errno of a failed write, 0 while every write succeeded
 };
 
 void pngfail(png_structp png, png_const_charp message) {
@@ -25,6 +26,17 @@ void pngfail(png_structp png, png_const_charp message) {
   std::snprintf(e->text, sizeof e->text, "%s", message);
   std::longjmp(e->jump, 1);
 }
+
+// libpng's writes, keeping the system's reason when one fails.
+void pngwrite(png_structp png, png_bytep bytes, png_size_t length) {
+  FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(bytes, 1, length, file) != length) {
+    static_cast<Pngerror*>(png_get_error_ptr(png))->writeerror = errno ? errno : EIO;
+    png_error(png, "Write Error");
+  }
+}
+
+void pngflush(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
 
 // ---- the label font: 5 x 7 dots a character -----------------------------------------------------
 
@@ -101,9 +113,12 @@ namespace {
 // (3, or 4 whose last byte is dropped).
 bool writerows(const std::string& path, int width, int height, int components, bool fast,
                const std::function<const uint8_t*(int)>& row, std::string* error) {
+  // Messages name the output, not the partial file it is written as, and the system's reason
+  // for a failed write ("No space left on device"), not libpng's "Write Error".
+  const std::string name = capture_outputname(path);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    *error = "cannot write " + name + ": " + std::strerror(errno);
     return false;
   }
   Pngerror e{};
@@ -112,16 +127,16 @@ bool writerows(const std::string& path, int width, int height, int components, b
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
     std::fclose(file);
-    *error = "cannot write " + path + ": out of memory";
+    *error = "cannot write " + name + ": out of memory";
     return false;
   }
   if (setjmp(e.jump)) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    *error = "cannot write " + path + ": " + e.text;
+    *error = "cannot write " + name + ": " + (e.writeerror ? std::strerror(e.writeerror) : e.text);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, file, pngwrite, pngflush);
   if (fast) png_set_compression_level(png, 1);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -132,7 +147,7 @@ bool writerows(const std::string& path, int width, int height, int components, b
   png_destroy_write_struct(&png, &info);
   const bool written = !std::ferror(file);
   if (std::fclose(file) != 0 || !written) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    *error = "cannot write " + name + ": " + std::strerror(errno);
     return false;
   }
   return true;

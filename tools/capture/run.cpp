@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "tools/capture/capture.h"
 
 volatile std::sig_atomic_t captureinterrupted = 0;
@@ -16,16 +18,25 @@ std::string framename(const std::string& dir, int64_t index) {
   return dir + "/" + name;
 }
 
-// Writes one frame of a sequence under its partial name, then gives it its own.
-bool writesequenceframe(const std::string& dir, const uint8_t* rgba, int64_t index, std::string* error) {
-  const std::string path = framename(dir, index);
-  const std::string partial = capture_partialname(path);
-  capture_ownfile(partial);
-  return capture_writepng(partial, rgba, capture_width(), capture_height(), true, error) &&
-         capture_rename(partial, path, error);
+// Writes one frame of a sequence into the run's own folder `partial`.
+bool writesequenceframe(const std::string& partial, const uint8_t* rgba, int64_t index,
+                        std::string* error) {
+  const std::string path = framename(partial, index);
+  capture_ownfile(path);
+  return capture_writepng(path, rgba, capture_width(), capture_height(), true, error);
 }
 
 }  // namespace
+
+bool capture_movesequence(const std::string& partial, const std::string& dir, int64_t first,
+                          int64_t frames, std::string* error) {
+  // Interrupts are not looked at from here on: the run is whole, and stopping halfway through
+  // would leave older frames replaced by some of the new ones.
+  for (int64_t n = first; n < first + frames; n++)
+    if (!capture_rename(framename(partial, n), framename(dir, n), error)) return false;
+  rmdir(partial.c_str());
+  return true;
+}
 
 void capture_checkinterrupt() {
   if (captureinterrupted) capture_fail("interrupted: nothing was written");
@@ -80,12 +91,12 @@ void capture_storyboard(const Capturetime& from, const Capturetime& to, const st
 }
 
 void capture_range(const Capturetime& start, int fps, int64_t first, int64_t frames, bool video,
-                   const std::string& framesdir) {
-  const bool sequence = !framesdir.empty();
+                   const std::string& sequencedir) {
+  const bool sequence = !sequencedir.empty();
   capture_outputbegin(size_t(capture_width()) * capture_height() * 4,
                       [&](const uint8_t* rgba, int64_t index, std::string* error) {
                         if (video && !capture_videoframe(rgba, error)) return false;
-                        if (sequence && !writesequenceframe(framesdir, rgba, index, error)) return false;
+                        if (sequence && !writesequenceframe(sequencedir, rgba, index, error)) return false;
                         return true;
                       });
   bool stopped = false;  // the output thread failed: its reason comes from capture_outputend

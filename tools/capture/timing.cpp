@@ -14,6 +14,10 @@ namespace {
 
 constexpr double PATTERN_BEATS = 16;
 constexpr double INSTANT_TOLERANCE_MS = 1e-3;  // float noise in a product of exact values
+// How far the float clock's reading can put the first millisecond from the exact one: a float
+// of about 32 patterns is exact to 2^-18 patterns, a few hundredths of a millisecond, so a few
+// steps always suffice; more are never taken.
+constexpr int ROUNDING_STEPS = 64;
 
 }  // namespace
 
@@ -38,8 +42,17 @@ float capture_clockat(int32_t ms) {
 int32_t capture_firstms(double patterns) {
   int32_t ms = std::max(0, capture_msat(patterns * capture_patternseconds()));
   // The clock rounds its reading to a float: step to the exact first millisecond at or past.
-  while (double(capture_clockat(ms)) < patterns) ms++;
-  while (ms > 0 && double(capture_clockat(ms - 1)) >= patterns) ms--;
+  // The float is off by a few milliseconds at most; a clock that stops moving (a track that
+  // ends before the instant) or a run that is interrupted ends the search where it is.
+  for (int step = 0; step < ROUNDING_STEPS && double(capture_clockat(ms)) < patterns; step++) {
+    capture_checkinterrupt();
+    ms++;
+  }
+  for (int step = 0; step < ROUNDING_STEPS && ms > 0 &&
+                     double(capture_clockat(ms - 1)) >= patterns; step++) {
+    capture_checkinterrupt();
+    ms--;
+  }
   return ms;
 }
 

@@ -1,5 +1,7 @@
-// The soundtrack: the Ogg Vorbis track read from the package by the demo's own loader, and
-// demuxed from memory by libavformat for the video's audio (copied or decoded).
+// The soundtrack: the Ogg Vorbis track read from the package by the demo's own loader, measured
+// by the demo's own player (so a damaged track has the length the demo plays it for, and a short
+// one is refused with the demo's words), and demuxed from memory by libavformat for the video's
+// audio (copied or decoded).
 //
 // The packets' times are counted here, in samples, from the packets themselves: a Vorbis packet
 // gives a quarter of its block and a quarter of the one before (the first packet of the stream
@@ -9,13 +11,19 @@
 extern "C" {
 #include <libavcodec/vorbis_parser.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "assets/package.h"
+#include "demo/timeline.h"
+#include "music/music.h"
+#include "platform/platform.h"
 #include "tools/capture/capture.h"
 
 struct Trackreader {
@@ -56,6 +64,24 @@ int64_t seekmemory(void* opaque, int64_t offset, int whence) {
   return target;
 }
 
+// libav's own log: a damaged track makes it say the same thing hundreds of times. Its first
+// warning or error becomes one line of ours; the rest stay unsaid.
+std::atomic<bool> avlogged{false};
+
+void avlog(void* avclass, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_WARNING || avlogged.exchange(true)) return;
+  char text[512];
+  int prefix = 1;
+  av_log_format_line2(avclass, level, format, arguments, text, sizeof text, &prefix);
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == ' ')) text[--n] = '\0';
+  capture_progressbreak();
+  std::fprintf(stderr,
+               "ondrisk-capture: warning: the video's sound reader reports %s (said once; the "
+               "track is timed as the demo plays it)\n",
+               text);
+}
+
 std::string averror(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -65,15 +91,17 @@ std::string averror(int code) {
 }  // namespace
 
 bool capture_trackopen(std::string* error) {
+  av_log_set_callback(avlog);
   trackdata = static_cast<const uint8_t*>(vaneFileload(CAPTURE_TRACK));
   tracksize = vaneFilesize(CAPTURE_TRACK);
+  // The length the demo's player gives it, checked against the timeline as the demo checks it.
+  musicneeded = TIMELINE_END;
+  platform::Soundstream* played = vaneMusicopen(CAPTURE_TRACK, trackdata, uint32_t(tracksize), false);
+  tracklength = double(platform::sound_length(played)) / platform::SOUND_RATE;
+  platform::sound_streamclose(played);
   Trackreader* reader = capture_trackreader(error);
   if (!reader) return false;
   trackrate = capture_trackparameters(reader)->sample_rate;
-  // The length as the packets count it (the same count that places them).
-  int64_t end = 0;
-  while (AVPacket* p = capture_trackpacket(reader)) end = p->pts + p->duration;
-  tracklength = double(end) / trackrate;
   capture_trackclose(reader);
   if (tracklength <= 0 || trackrate <= 0) {
     *error = std::string(CAPTURE_TRACK) + " in the package has no length";
