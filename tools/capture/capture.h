@@ -295,8 +295,9 @@ struct Capturepart {
 std::string capture_partlabel(const Capturepart& part);
 bool capture_readpartlabel(const std::string& text, Capturepart* part);
 
-// Joins the parts into `output` (the options of a join). Fails through capture_fail.
-void capture_join(const Captureoptions& options);
+// Joins the parts into `partial`, the run's partial file of the join's output. Fails through
+// capture_fail.
+void capture_join(const Captureoptions& options, const std::string& partial);
 
 // ---- outputs (output.cpp) -----------------------------------------------------------------------
 

@@ -37,7 +37,7 @@ void closeall(std::vector<Part>& parts) {
 
 }  // namespace
 
-void capture_join(const Captureoptions& o) {
+void capture_join(const Captureoptions& o, const std::string& partial) {
   av_log_set_level(AV_LOG_ERROR);
   std::vector<Part> parts;
   auto fail = [&](const std::string& why) {
@@ -123,7 +123,7 @@ void capture_join(const Captureoptions& o) {
                                                                     : capture_firstword(o.format->sounds));
 
   Videojob job;
-  job.path = capture_partialname(o.output);
+  job.path = partial;
   job.name = o.output;
   job.format = o.format;
   job.sound = sound;

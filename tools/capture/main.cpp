@@ -112,9 +112,8 @@ int main(int argc, char** argv) {
   if (!capture_trackopen(&error)) capture_fail(error);
 
   if (o.kind == CAPTURE_JOIN) {
-    const std::string partial = capture_partialname(o.output);
-    capture_ownfile(partial);
-    capture_join(o);
+    const std::string partial = openpartial(o.output);
+    capture_join(o, partial);
     commit(partial, o.output);
     capture_keepfiles();
     std::fprintf(stderr, "ondrisk-capture: wrote %s\n", o.output.c_str());
