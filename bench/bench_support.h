@@ -1,5 +1,6 @@
-// What the benchmarks share: the clock and its milliseconds, the median of timed runs, and the
-// headless context they measure on (the demo's own display set-up on an offscreen surface).
+// What the benchmarks share: the clock and its milliseconds, the median of timed runs, the load
+// average printed beside every figure, and the headless context they measure on (the demo's own
+// display set-up on an offscreen surface).
 #pragma once
 #include <unistd.h>
 
@@ -14,6 +15,12 @@
 #include "platform/platform.h"
 
 namespace bench {
+
+// The machine's load average over the last minute (0 where the system does not say).
+inline double loadaverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : 0;
+}
 
 using Clock = std::chrono::steady_clock;
 

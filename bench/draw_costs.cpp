@@ -126,15 +126,6 @@ void demomessage(const char* text, bool fatal) {
   if (fatal) std::exit(1);
 }
 
-double loadaverage() {
-  double l = 0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &l) != 1) l = 0;
-    std::fclose(f);
-  }
-  return l;
-}
-
 }  // namespace
 
 // ---- the entry points the demo's code calls in this program -------------------------------------
@@ -240,7 +231,7 @@ int main(int argc, char** argv) {
 
   std::printf("Per-draw costs at %d x %d (process CPU ms with the GL idle around each call); load average "
               "%.2f at the start\n",
-              o.width, o.height, loadaverage());
+              o.width, o.height, bench::loadaverage());
   if (markdown) {
     std::printf("| From | What plays | Frame | The %d costliest calls: call < callers, CPU ms (share), pixels |\n", top);
     std::printf("|---|---|---|---|\n");
@@ -284,7 +275,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(c.pixels), c.what.c_str());
     }
   }
-  std::printf("load average %.2f at the end\n", loadaverage());
+  std::printf("load average %.2f at the end\n", bench::loadaverage());
   capture_stop();
   return 0;
 }

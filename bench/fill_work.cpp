@@ -42,15 +42,6 @@ void demomessage(const char* text, bool fatal) {
   if (fatal) std::exit(1);
 }
 
-double loadaverage() {
-  double l = 0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &l) != 1) l = 0;
-    std::fclose(f);
-  }
-  return l;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d x %d, %d frames per band after its first; load average %.2f at the start\n", o.width,
-              o.height, samples, loadaverage());
+              o.height, samples, bench::loadaverage());
   std::printf("  %6s  %-34s %9s %9s\n", "from", "what plays", "wall ms", "cpu ms");
   double totalwall = 0, totalcpu = 0;
   for (int band = 0; band < CAPTURE_BANDCOUNT; band++) {
@@ -96,7 +87,7 @@ int main(int argc, char** argv) {
     totalcpu += cpu / samples;
   }
   std::printf("  %6s  %-34s %9.1f %9.1f\n", "", "sum of the bands' means", totalwall, totalcpu);
-  std::printf("load average %.2f at the end\n", loadaverage());
+  std::printf("load average %.2f at the end\n", bench::loadaverage());
   capture_stop();
   return 0;
 }

@@ -10,7 +10,8 @@
 // FNV-1a digest of the picture's red, green and blue bytes (alpha is never shown).
 //
 //   frame_digests [--size WxH]                      prints the lines
-//   frame_digests [--size WxH] --check FILE         compares with FILE's lines, exit 1 on a change
+//   frame_digests [--size WxH] --check FILE         draws FILE's instants and compares with its
+//                                                   lines, exit 1 on a change
 //   frame_digests [--size WxH] --raw DIR            also writes each picture as DIR/<ms>.rgb
 //   frame_digests [--size WxH] --against DIR        compares each picture with DIR/<ms>.rgb (made
 //                                                   by --raw, perhaps by another build) and prints
@@ -131,7 +132,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<int32_t> times = instants();
+  // A check draws the reference's own instants: where they lie is part of what was recorded, and
+  // the last band's thirds follow the track's measured end, which a change of how the track is
+  // read may move by a millisecond or two.
+  std::vector<int32_t> times = instants();
+  if (!check.empty()) {
+    times.clear();
+    for (const auto& [ms, digest] : expected) times.push_back(ms);
+  }
   const size_t pixels = size_t(capture_width()) * size_t(capture_height());
   int changed = 0, missing = 0;
   uint64_t histogram[256] = {};

@@ -9,6 +9,7 @@
 #
 # Usage: studio_e2e.sh <scenario> <ondrisk-studio> <ondrisk-capture> <datafile.dat> <outdir>
 set -uo pipefail
+source "$(dirname "$(readlink -f "$0")")/../../scripts/xsession.sh"
 
 scenario=$1
 studio=$(readlink -f "$2")
@@ -17,7 +18,6 @@ data=$(readlink -f "$4")
 outdir=$5
 mkdir -p "$outdir"
 work=$(mktemp -d)
-xvfb_pid=""
 studio_pid=""
 readonly SIZE=960x540  # the window, and so the render size the stills are made at
 
@@ -25,10 +25,7 @@ cleanup() {
   if [ -n "$studio_pid" ] && kill -0 "$studio_pid" 2>/dev/null; then
     kill -KILL "$studio_pid" 2>/dev/null
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,19 +42,7 @@ fail() {
 }
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/displayfd")"
-  for _ in $(seq 50); do
-    xwininfo -root >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "Xvfb on $DISPLAY does not answer"
+  xsession_start 1280x800 || fail "$XSESSION_ERROR"
 }
 
 # Waits until the studio has printed a line matching $1 (at most $2 seconds, 120 by default).
