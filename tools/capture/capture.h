@@ -30,6 +30,10 @@
 
 #include "demo/timeline.h"
 
+namespace platform {
+struct Soundstream;
+}
+
 // ---- the command line (options.cpp) ----------------------------------------------------------
 
 // A time as given: patterns, or seconds with an "s" suffix.
@@ -164,6 +168,13 @@ const struct AVCodecParameters* capture_trackparameters(Trackreader* reader);
 // samples; null at the end.
 struct AVPacket* capture_trackpacket(Trackreader* reader);
 void capture_trackclose(Trackreader* reader);
+
+// The track as the demo's player plays it (platform::sound_render: 16-bit stereo frames at
+// platform::SOUND_RATE, silence where data was lost and after the end), positioned at track frame
+// `from`. Close it with platform::sound_streamclose. Null with a reason.
+platform::Soundstream* capture_trackplay(int64_t from, std::string* error);
+// Whether the player renders silence in place of lost data anywhere before track frame `until`.
+bool capture_trackdamaged(int64_t until, std::string* error, bool* damaged);
 
 // ---- the frame clock and the bands (timing.cpp) ------------------------------------------------
 
