@@ -10,7 +10,8 @@
 // Files, in the order a run uses them:
 //   formats.cpp   the table of containers, video codecs and soundtracks
 //   options.cpp   the command line
-//   track.cpp     the soundtrack from the package, read through libavformat
+//   track.cpp     the track from the package: its packets through libavformat, its sound
+//                 through the demo's own player
 //   timing.cpp    the frame clock and the timeline's bands
 //   session.cpp   start-up, frames (with the band-start frames before them) and their read-back
 //   pictures.cpp  PNG files and the storyboard sheet
