@@ -70,10 +70,9 @@ struct Capturecodec {
   int minsize;  // pixels each way the encoder needs at least
 };
 
-// How the soundtrack goes into a file: the track's own Vorbis packets copied, or the track
-// decoded and encoded again. `preroll` is how many packets before the range the stream needs:
-// a Vorbis decoder gives nothing for the first packet it is handed, and a decoder feeding an
-// encoder needs the overlap of the packet before the range's first.
+// How the soundtrack goes into a file: the track's own Vorbis packets copied, or what the demo's
+// player renders of the track, encoded. `preroll` is how many packets before the range a copied
+// stream needs: a Vorbis decoder gives nothing for the first packet it is handed.
 struct Capturesound {
   const char* name;     // --audio
   const char* encoder;  // libavcodec's encoder; null: copied

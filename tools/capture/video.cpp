@@ -54,7 +54,7 @@ struct Video {
   int64_t first = 0, last = 0;
   AVStream* audio = nullptr;
   Trackreader* track = nullptr;
-  int preroll = 1;              // packets held back before the range: 1 to copy, 2 to decode
+  int preroll = 1;              // packets held back before the range, for a copied stream
   std::deque<AVPacket*> held;   // the last packets before the range, oldest first
   bool started = false;         // the first packet that reaches into the range has been read
   AVPacket* peeked = nullptr;   // the next packet, read but not taken
