@@ -286,6 +286,9 @@ void sound_manualtime(int32_t ms);  // sets the position of the stream on the ch
 // at the next good page, so it keeps the track's length. Damage it cannot play past stops it
 // without the end notification, and this says so.
 bool sound_damaged(Soundstream* stream);
+// Frames the stream has rendered as silence in place of lost or undecodable data since it was
+// opened: the places where what it plays is not the music.
+int64_t sound_lost(Soundstream* stream);
 
 // Decodes a stream that is not playing on the device: its next `frames` stereo frames into
 // `out`, as the device would have them (silence after the end). For tests and tools.

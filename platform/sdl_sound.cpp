@@ -73,6 +73,7 @@ struct Soundstream {
   int16_t stash[4096];   // decoded frames held back behind that silence
   int stashframes, stashat;
   std::atomic<bool> damaged;  // the decoder cannot go on: the stream stops without an end call
+  int64_t lost;          // frames rendered as silence in place of lost or undecodable data
 
   // decoder state, touched only under the device lock
   int64_t decodeframe;  // track frame the decoder delivers next
@@ -179,6 +180,7 @@ int decode(Soundstream* s, int16_t* out, int frames) {
       int n = int(std::min<int64_t>(frames, s->silence));
       std::memset(out, 0, size_t(n) * FRAMEBYTES);
       s->silence -= n;
+      s->lost += n;
       return n;
     }
     if (s->stashat < s->stashframes) {
@@ -274,6 +276,8 @@ void render(Soundstream* s, int16_t* out, int frames, uint64_t now) {
     s->endheard = !s->loop;
   }
   if (done < frames) {
+    // Past damage it cannot decode, the rest of the track is silence in place of the music.
+    if (s->damaged.load(std::memory_order_relaxed)) s->lost += frames - done;
     // After the end the position stays at the track's length.
     if (count == 0 || pieces[count - 1].bufferframe != done) {
       start_piece(done, s->decodeframe, 0);
@@ -510,6 +514,8 @@ void sound_render(Soundstream* stream, int16_t* out, int frames) {
 bool sound_damaged(Soundstream* stream) {
   return stream && stream->damaged.load(std::memory_order_acquire);
 }
+
+int64_t sound_lost(Soundstream* stream) { return stream ? stream->lost : 0; }
 
 void sound_streamclose(Soundstream* stream) {
   if (!stream) return;

@@ -21,6 +21,7 @@ TARGETS=(
   "jpeg|seed_jpeg"
   "ogg|seed_ogg"
   "options|seed_options"
+  "capture|seed_capture"
 )
 
 # What fuzzing needs beyond the build's own packages: clang and its libFuzzer runtime.
@@ -52,6 +53,30 @@ seed_jpeg() { cp "$root"/build/data/*.jpg "$1/"; }
 seed_ogg() {
   head -c 65536 "$root/build/data/tune.ogg" >"$1/head"
   head -c 200000 "$root/build/data/tune.ogg" >"$1/longer"
+}
+
+# A small package, as the capture target reads it (see capture_fuzz.cpp): every picture the real
+# one's shrunk to 16 x 16 (the fonts as they are), and a track of silence as long as the real one, at four instants.
+seed_capture() {
+  local small="$1/../small"
+  mkdir -p "$small"
+  ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=44100:cl=stereo -t 310 -c:a libvorbis -q:a 0 "$small/tune.ogg" || return 1
+  while read -r name _ _; do
+    [[ $name == *.jpg ]] || continue
+    if [[ $name == */neuropol* ]]; then  # the fonts: their glyphs are found by their layout
+      cp "$root/build/$name" "$small/"
+      continue
+    fi
+    ffmpeg -nostdin -v error -y -i "$root/build/$name" -vf scale=16:16 -q:v 8 "$small/$(basename "$name")" || return 1
+  done <"$root/build/datafile.txt"
+  python3 - "$root/build/datafile.txt" "$small" "$1" <<'PY'
+import os, struct, sys
+manifest, small, corpus = sys.argv[1:4]
+entries = [open(os.path.join(small, os.path.basename(line.split()[0])), "rb").read() for line in open(manifest)]
+for n, instant in enumerate((0, 17, 70, 200)):
+    out = bytes([instant]) + b"".join(struct.pack("<I", len(e)) for e in entries) + b"".join(entries)
+    open(f"{corpus}/seed{n}", "wb").write(out)
+PY
 }
 
 # The examples of the capture tool's --help, each as its arguments joined by zero bytes.

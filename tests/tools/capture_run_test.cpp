@@ -4,6 +4,7 @@
 // left behind. Pictures are compared whole, so the checks keep their meaning as scenes land.
 #include <sys/stat.h>
 
+#include "platform/platform.h"
 #include "tests/support/music_fixtures.h"
 #include "tests/tools/capture_tool.h"
 
@@ -263,6 +264,114 @@ TEST(CaptureRun, ADamagedTrackKeepsTheDemosLengthAndSaysSoOnce) {
   const Result plain = capture("--to 400s -o '" + dir + "/b.mkv'");
   EXPECT_EQ(whole.status, 2);
   EXPECT_EQ(whole.err, plain.err);
+}
+
+// A damaged track's soundtrack is what the demo's player renders of it, in every codec: silence
+// where pages were lost, and the music after them at the demo's times. The track's own packets
+// would put what follows a lost page too early and play what the demo silences, so a copied
+// soundtrack becomes Vorbis encoded from the player, said in one line.
+TEST(CaptureRun, ADamagedTracksSoundtrackIsWhatTheDemoPlays) {
+  const std::string dir = folder("damagedsound");
+  const std::string where = BUILD + "/tests/tampered/damaged";
+  const std::vector<unsigned char> file = fixtures::read_file(where + "/data/tune.ogg");
+  const int rate = platform::SOUND_RATE;
+  // The player over the whole track, and the first stretch it renders as silence for lost data.
+  platform::Soundstream* stream = platform::sound_open(file.data(), uint32_t(file.size()), false);
+  ASSERT_TRUE(stream);
+  const int64_t length = platform::sound_length(stream);
+  std::vector<int16_t> played(size_t(length) * 2);
+  int64_t lostfrom = -1, lostto = -1;
+  constexpr int CHUNK = 64;
+  for (int64_t at = 0; at < length; at += CHUNK) {
+    const int n = int(std::min<int64_t>(CHUNK, length - at));
+    const int64_t before = platform::sound_lost(stream);
+    platform::sound_render(stream, played.data() + at * 2, n);
+    const bool lost = platform::sound_lost(stream) > before;
+    if (lost && lostfrom < 0) lostfrom = at;
+    if (!lost && lostfrom >= 0 && lostto < 0) lostto = at;
+  }
+  platform::sound_streamclose(stream);
+  ASSERT_GE(lostfrom, 0) << "the damaged track has lost data";
+  ASSERT_GT(lostto, lostfrom + CHUNK);
+  // Two seconds from half a second before the lost stretch, so that both sides of it are heard.
+  const double start = std::floor(double(lostfrom) / rate * 1000 - 500) / 1000;
+  const int64_t first = std::llround(start * rate);
+  char range[64];
+  std::snprintf(range, sizeof range, "--from %.3fs --to %.3fs", start, start + 2);
+  std::printf("lost stretch %.3f s to %.3f s; range %s\n", double(lostfrom) / rate, double(lostto) / rate, range);
+  ASSERT_LE(lostto, first + 2 * rate) << "the stretch ends inside the range";
+
+  struct Case {
+    const char* audio;  // --audio, or "" for the container's default
+    const char* name;
+    bool exact;         // lossless: the player's samples themselves
+    bool said;          // the line about the damage
+    double slack;       // ms the music may stray from its place after the stretch
+  } cases[] = {
+      {"", "default.mkv", false, true, 1},
+      {"--audio flac", "flac.mkv", true, false, 1},
+      {"--audio aac", "aac.mp4", false, false, 1},
+      // Opus in Matroska is heard about 6 ms early, damaged track or not (its encoder's delay
+      // counted twice in the file's start): a fault of its own, outside what this test is about.
+      {"--audio opus", "opus.mkv", false, false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    const Result r = capture_in(where, where + "/ondrisk-capture_damaged",
+                                std::string("--size 64x36 --fps 30 ") + c.audio + " " + range + " -o '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("is damaged before the end of the range") != std::string::npos, c.said) << r.err;
+    const Decoded heard = decodeaudio(path);
+    ASSERT_FALSE(heard.left.empty());
+    const double scale = double(heard.rate) / rate;  // Opus is heard at 48 kHz
+    EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, 2.0, 0.05) << "the range's length";
+    // Where the file holds track frame t.
+    auto index = [&](int64_t t) { return long(std::lround((double(t - first) / rate - heard.start) * heard.rate)); };
+    if (c.exact) {
+      EXPECT_NEAR(heard.start, 0.0, 1e-3);
+      long differ = 0;
+      for (int64_t t = first; t < first + 2 * rate; t++) {
+        const long i = index(t);
+        if (i < 0 || size_t(i) >= heard.left.size()) continue;
+        differ += std::lround(heard.left[size_t(i)] * 32768.0) != played[size_t(t) * 2];
+      }
+      EXPECT_EQ(differ, 0) << "samples differ from the player's";
+    }
+    // Silence inside the lost stretch (50 ms in from either edge, for a lossy codec's spread).
+    const int64_t margin = rate / 20;
+    double energy = 0;
+    long count = 0;
+    for (int64_t t = lostfrom + margin; t < lostto - margin; t++) {
+      const long i = index(t);
+      if (i < 0 || size_t(i) >= heard.left.size()) continue;
+      energy += double(heard.left[size_t(i)]) * heard.left[size_t(i)];
+      count++;
+    }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(std::sqrt(energy / double(count)), 1e-3) << "the lost stretch is silent";
+    // After it the music is where the demo plays it: the best match with the player's frames,
+    // 50 ms past the stretch, lies within a millisecond of its place.
+    const int64_t after = lostto + margin;
+    const long at = index(after);
+    ASSERT_GT(long(heard.left.size()), at + 4096);
+    std::vector<float> tail(heard.left.begin() + at, heard.left.end());
+    std::vector<int16_t> resampled;  // the player's frames at the file's rate, for Opus
+    const std::vector<int16_t>* reference = &played;
+    if (heard.rate != rate) {
+      for (long i = 0; i < long(played.size() / 2 * scale); i++) {
+        const size_t from = size_t(double(i) / scale);
+        resampled.push_back(played[from * 2]);
+        resampled.push_back(0);
+      }
+      reference = &resampled;
+    }
+    double score = 0;
+    const long lag = bestlag(*reference, tail, long(std::lround(double(after) * scale)), heard.rate / 30, &score);
+    std::printf("%s: after the lost stretch, best match %+ld samples, correlation %.4f\n", c.name, lag, score);
+    EXPECT_LE(std::abs(lag), c.slack * heard.rate / 1000) << "within " << c.slack << " ms";
+    EXPECT_GT(score, 0.9);
+  }
 }
 
 // A package that is not a regular file is refused before it is opened: a FIFO would block the

@@ -10,7 +10,8 @@
 // Files, in the order a run uses them:
 //   formats.cpp   the table of containers, video codecs and soundtracks
 //   options.cpp   the command line
-//   track.cpp     the soundtrack from the package, read through libavformat
+//   track.cpp     the track from the package: its packets through libavformat, its sound
+//                 through the demo's own player
 //   timing.cpp    the frame clock and the timeline's bands
 //   session.cpp   start-up, frames (with the band-start frames before them) and their read-back
 //   pictures.cpp  PNG files and the storyboard sheet
@@ -29,6 +30,10 @@
 #include <vector>
 
 #include "demo/timeline.h"
+
+namespace platform {
+struct Soundstream;
+}
 
 // ---- the command line (options.cpp) ----------------------------------------------------------
 
@@ -65,10 +70,9 @@ struct Capturecodec {
   int minsize;  // pixels each way the encoder needs at least
 };
 
-// How the soundtrack goes into a file: the track's own Vorbis packets copied, or the track
-// decoded and encoded again. `preroll` is how many packets before the range the stream needs:
-// a Vorbis decoder gives nothing for the first packet it is handed, and a decoder feeding an
-// encoder needs the overlap of the packet before the range's first.
+// How the soundtrack goes into a file: the track's own Vorbis packets copied, or what the demo's
+// player renders of the track, encoded. `preroll` is how many packets before the range a copied
+// stream needs: a Vorbis decoder gives nothing for the first packet it is handed.
 struct Capturesound {
   const char* name;     // --audio
   const char* encoder;  // libavcodec's encoder; null: copied
@@ -164,6 +168,13 @@ const struct AVCodecParameters* capture_trackparameters(Trackreader* reader);
 // samples; null at the end.
 struct AVPacket* capture_trackpacket(Trackreader* reader);
 void capture_trackclose(Trackreader* reader);
+
+// The track as the demo's player plays it (platform::sound_render: 16-bit stereo frames at
+// platform::SOUND_RATE, silence where data was lost and after the end), positioned at track frame
+// `from`. Close it with platform::sound_streamclose. Null with a reason.
+platform::Soundstream* capture_trackplay(int64_t from, std::string* error);
+// Whether the player renders silence in place of lost data anywhere before track frame `until`.
+bool capture_trackdamaged(int64_t until, std::string* error, bool* damaged);
 
 // ---- the frame clock and the bands (timing.cpp) ------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The soundtrack: the Ogg Vorbis track read from the package by the demo's own loader, measured
 // by the demo's own player (so a damaged track has the length the demo plays it for, and a short
-// one is refused with the demo's words), and demuxed from memory by libavformat for the video's
-// audio (copied or decoded).
+// one is refused with the demo's words). A soundtrack that is encoded takes its samples from that
+// player too, so that it is what the demo plays, silence where the demo plays silence; the
+// track's own packets, demuxed from memory by libavformat, are what a copied soundtrack holds.
 //
 // The packets' times are counted here, in samples, from the packets themselves: a Vorbis packet
 // gives a quarter of its block and a quarter of the one before (the first packet of the stream
@@ -19,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "assets/package.h"
 #include "demo/timeline.h"
@@ -111,6 +113,31 @@ bool capture_trackopen(std::string* error) {
 }
 
 double capture_tracklength() { return tracklength; }
+
+platform::Soundstream* capture_trackplay(int64_t from, std::string* error) {
+  platform::Soundstream* s = platform::sound_open(trackdata, uint32_t(tracksize), false);
+  if (!s) {
+    *error = std::string("cannot play ") + CAPTURE_TRACK + " from the package";
+    return nullptr;
+  }
+  // The player decodes from the start, as the demo hears the track from its start: the frames
+  // before `from` are rendered and dropped, so that what follows is exactly what the demo plays.
+  std::vector<int16_t> skipped(2 * 8192);
+  for (int64_t left = from; left > 0;) {
+    const int n = int(std::min<int64_t>(left, 8192));
+    platform::sound_render(s, skipped.data(), n);
+    left -= n;
+  }
+  return s;
+}
+
+bool capture_trackdamaged(int64_t until, std::string* error, bool* damaged) {
+  platform::Soundstream* s = capture_trackplay(until, error);
+  if (!s) return false;
+  *damaged = platform::sound_lost(s) > 0;
+  platform::sound_streamclose(s);
+  return true;
+}
 int capture_trackrate() { return trackrate; }
 
 Trackreader* capture_trackreader(std::string* error) {

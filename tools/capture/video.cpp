@@ -1,8 +1,11 @@
 // Video: frames encoded with a codec of the format table (H.264, H.265, AV1 in yuv, BT.709; FFV1
 // in RGB or yuv444p as rendered) with the soundtrack cut to the captured range, through the
-// ffmpeg libraries. The soundtrack is the track's Vorbis packets copied as they are, or the track
-// decoded and encoded again (FLAC, AAC). Runs on the output thread. A join writes the parts'
-// packets as they are in place of encoding, with the soundtrack of the whole range.
+// ffmpeg libraries. The soundtrack is the track's Vorbis packets copied as they are, or what the
+// demo's own player renders of the track, encoded (FLAC, AAC, Opus). A track that player finds
+// damaged before the range's end is never copied: its packets would put the music after the
+// lost pages too early, and play what the demo silences; it is encoded from the player instead.
+// Runs on the output thread. A join writes the parts' packets as they are in place of encoding,
+// with the soundtrack of the whole range.
 //
 // Time: frame n lies at n / fps in the file and shows the track at start + n / fps; the audio at
 // file time x is the track at start + x. The copied packets keep their own boundaries: a Vorbis
@@ -30,6 +33,7 @@ extern "C" {
 #include <deque>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tools/capture/capture.h"
 
 namespace {
@@ -50,22 +54,20 @@ struct Video {
   int64_t first = 0, last = 0;
   AVStream* audio = nullptr;
   Trackreader* track = nullptr;
-  int preroll = 1;              // packets held back before the range: 1 to copy, 2 to decode
+  int preroll = 1;              // packets held back before the range, for a copied stream
   std::deque<AVPacket*> held;   // the last packets before the range, oldest first
   bool started = false;         // the first packet that reaches into the range has been read
   AVPacket* peeked = nullptr;   // the next packet, read but not taken
   bool havepeeked = false;
   bool trackdone = false;       // the track has no more packets
 
-  // An encoded soundtrack: the decoded track and its encoder.
-  AVCodecContext* decoder = nullptr;
+  // An encoded soundtrack: the demo's player on the track, and the encoder.
+  platform::Soundstream* player = nullptr;  // positioned at the next track sample to queue
   AVCodecContext* soundencoder = nullptr;
-  AVFrame* decoded = nullptr;
   AVFrame* chunk = nullptr;
   SwrContext* converter = nullptr;
   AVAudioFifo* fifo = nullptr;
-  int64_t decodednext = 0;   // the track sample the next decoded frame should start at
-  int64_t queued = 0;        // track samples of the range put into the fifo (or padded)
+  int64_t queued = 0;        // track samples of the range put into the fifo
   int outrate = 0;           // the encoder's rate: the track's, or one the encoder has (Opus: 48 kHz)
   int64_t encoded = 0;       // samples handed to the sound encoder
 };
@@ -107,7 +109,7 @@ bool drain(AVCodecContext* encoder, AVStream* stream, const char* what, std::str
 
 // The next packet the range needs, not yet taken; null when there are no more. These are the
 // packets held back just before the range (for the decoder to start on), then every packet
-// whose samples reach into the range.
+// whose samples reach into the range. For a copied soundtrack only.
 AVPacket* peekpacket() {
   while (!v.started) {
     AVPacket* p = capture_trackpacket(v.track);
@@ -117,10 +119,10 @@ AVPacket* peekpacket() {
       v.held.clear();
       return nullptr;
     }
-    // Decoded, the range needs every packet with samples in it. Copied, a Vorbis decoder gives
-    // nothing for the first packet it is handed, so the audible stream begins at the packet
-    // boundary nearest the range's start: within half a packet (12 ms) of the first picture.
-    const int64_t reach = copying() ? p->duration / 2 : p->duration;
+    // A Vorbis decoder gives nothing for the first packet it is handed, so the audible stream
+    // begins at the packet boundary nearest the range's start: within half a packet (12 ms) of
+    // the first picture.
+    const int64_t reach = p->duration / 2;
     if (p->pts + reach <= v.first) {
       v.held.push_back(av_packet_clone(p));
       if (int(v.held.size()) > v.preroll) {
@@ -223,69 +225,18 @@ bool convert(const uint8_t* const* in, int n, std::string* error) {
   return done;
 }
 
-// Puts the decoded frame's samples that lie in the range into the fifo, in the encoder's format.
-bool queuedecoded(std::string* error) {
-  const int64_t start = v.decoded->pts != AV_NOPTS_VALUE ? v.decoded->pts : v.decodednext;
-  const int64_t count = v.decoded->nb_samples;
-  v.decodednext = start + count;
-  const int64_t from = std::max(start, v.first + v.queued), to = std::min(start + count, v.last);
-  if (to <= from) return true;
-  const int n = int(to - from);
-  const AVSampleFormat format = AVSampleFormat(v.decoded->format);
-  const int channels = v.decoded->ch_layout.nb_channels;
-  const int bytes = av_get_bytes_per_sample(format);
-  std::vector<const uint8_t*> in;
-  if (av_sample_fmt_is_planar(format)) {
-    for (int c = 0; c < channels; c++) in.push_back(v.decoded->extended_data[c] + (from - start) * bytes);
-  } else {
-    in.push_back(v.decoded->extended_data[0] + (from - start) * bytes * channels);
-  }
-  if (!convert(in.data(), n, error)) return false;
-  v.queued += n;
-  return true;
-}
-
-// Puts `count` samples of silence into the fifo: where the track ends before the range does.
-bool queuesilence(int64_t count, std::string* error) {
-  if (!convert(nullptr, 0, error)) return false;  // what the converter holds comes first
-  v.queued += count;
-  count = av_rescale(count, v.outrate, v.rate);
-  if (count <= 0) return true;
-  AVFrame* silence = av_frame_alloc();
-  silence->nb_samples = int(count);
-  silence->format = v.soundencoder->sample_fmt;
-  av_channel_layout_copy(&silence->ch_layout, &v.soundencoder->ch_layout);
-  bool done = av_frame_get_buffer(silence, 0) >= 0;
-  if (done) {
-    av_samples_set_silence(silence->extended_data, 0, int(count), silence->ch_layout.nb_channels,
-                           AVSampleFormat(silence->format));
-    done = av_audio_fifo_write(v.fifo, reinterpret_cast<void**>(silence->extended_data), int(count)) >= 0;
-  }
-  av_frame_free(&silence);
-  if (!done) *error = "out of memory";
-  return done;
-}
-
-// Encodes the range's audio up to `until` (a track sample).
+// Encodes the range's audio up to `until` (a track sample): the player's frames, 16-bit stereo
+// at the track's rate, converted into the fifo. Past the track's end the player gives silence.
 bool encodeaudio(int64_t until, std::string* error) {
   until = std::min(until, v.last);
+  constexpr int CHUNK = 4096;
+  int16_t frames[2 * CHUNK];
   while (v.first + v.queued < until) {
-    if (!peekpacket()) {
-      if (!queuesilence(v.last - (v.first + v.queued), error)) return false;
-      break;
-    }
-    takepacket(v.packet);
-    int code = avcodec_send_packet(v.decoder, v.packet);
-    av_packet_unref(v.packet);
-    if (failed(code, "cannot decode the track", error)) return false;
-    for (;;) {
-      code = avcodec_receive_frame(v.decoder, v.decoded);
-      if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
-      if (failed(code, "cannot decode the track", error)) return false;
-      const bool queued = queuedecoded(error);
-      av_frame_unref(v.decoded);
-      if (!queued) return false;
-    }
+    const int n = int(std::min<int64_t>(CHUNK, until - (v.first + v.queued)));
+    platform::sound_render(v.player, frames, n);
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(frames)};
+    if (!convert(in, n, error)) return false;
+    v.queued += n;
   }
   return encodefifo(false, error);
 }
@@ -296,6 +247,11 @@ bool audioupto(int64_t until, std::string* error) {
 }
 
 // ---- opening ----------------------------------------------------------------------------------------
+
+// What a damaged track's soundtrack becomes in place of its copied packets: Vorbis encoded from
+// the demo's player, or FLAC where this ffmpeg has no Vorbis encoder.
+const Capturesound DAMAGED_VORBIS = {"vorbis", "libvorbis", "Vorbis at 256 kbit/s", "vorbis", 256000, 0};
+const Capturesound DAMAGED_FLAC = {"flac", "flac", "FLAC, lossless", "flac", 0, 0};
 
 bool openaudio(std::string* error) {
   if (!v.job.sound) return true;
@@ -309,22 +265,32 @@ bool openaudio(std::string* error) {
   v.preroll = v.job.sound->preroll;
   v.audio = avformat_new_stream(v.format, nullptr);
   if (copying()) {
-    avcodec_parameters_copy(v.audio->codecpar, track);
-    v.audio->codecpar->codec_tag = 0;
-    v.audio->time_base = AVRational{1, v.rate};
-    return true;
+    bool damaged = false;
+    if (!capture_trackdamaged(v.last, error, &damaged)) return false;
+    if (!damaged) {
+      avcodec_parameters_copy(v.audio->codecpar, track);
+      v.audio->codecpar->codec_tag = 0;
+      v.audio->time_base = AVRational{1, v.rate};
+      return true;
+    }
+    const bool vorbis = avcodec_find_encoder_by_name(DAMAGED_VORBIS.encoder) != nullptr;
+    v.job.sound = vorbis ? &DAMAGED_VORBIS : &DAMAGED_FLAC;
+    capture_progressbreak();
+    std::fprintf(stderr,
+                 "ondrisk-capture: warning: %s is damaged before the end of the range: the soundtrack of %s "
+                 "is %s encoded from the demo's playing of it (silence where it was lost), not its "
+                 "own packets\n",
+                 CAPTURE_TRACK, v.job.name.c_str(), vorbis ? "Vorbis" : "FLAC (this ffmpeg has no Vorbis encoder)");
   }
-  const AVCodec* decoder = avcodec_find_decoder(track->codec_id);
   const AVCodec* encoder = avcodec_find_encoder_by_name(v.job.sound->encoder);
-  if (!decoder || !encoder) {
-    *error = decoder ? std::string("this ffmpeg has no encoder for ") + soundtitle() + " (" + v.job.sound->encoder + ")"
-                     : std::string("this ffmpeg cannot decode the track");
+  if (!encoder) {
+    *error = std::string("this ffmpeg has no encoder for ") + soundtitle() + " (" + v.job.sound->encoder + ")";
     return false;
   }
-  v.decoder = avcodec_alloc_context3(decoder);
-  avcodec_parameters_to_context(v.decoder, track);
-  v.decoder->pkt_timebase = AVRational{1, v.rate};
-  if (failed(avcodec_open2(v.decoder, decoder, nullptr), "cannot open the track's decoder", error)) return false;
+  v.player = capture_trackplay(v.first, error);
+  if (!v.player) return false;
+  v.rate = platform::SOUND_RATE;  // the player's; a track at another rate does not open
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   v.soundencoder = avcodec_alloc_context3(encoder);
   // The encoder's first sample format: float for AAC, 16 bits for FLAC (the track as the demo plays it).
   v.soundencoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
@@ -341,7 +307,7 @@ bool openaudio(std::string* error) {
     if (!has) v.outrate = above ? above : highest;
   }
   v.soundencoder->sample_rate = v.outrate;
-  av_channel_layout_copy(&v.soundencoder->ch_layout, &track->ch_layout);
+  av_channel_layout_copy(&v.soundencoder->ch_layout, &stereo);
   if (v.job.sound->bitrate) v.soundencoder->bit_rate = v.job.sound->bitrate;
   v.soundencoder->time_base = AVRational{1, v.outrate};
   if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.soundencoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -349,15 +315,14 @@ bool openaudio(std::string* error) {
     return false;
   // At the same rate the converter only changes the sample format, without delay; to another it
   // resamples, and what it holds back is flushed at the end.
-  if (swr_alloc_set_opts2(&v.converter, &v.soundencoder->ch_layout, v.soundencoder->sample_fmt, v.outrate, &v.decoder->ch_layout,
-                          v.decoder->sample_fmt, v.rate, 0, nullptr) < 0 ||
+  if (swr_alloc_set_opts2(&v.converter, &v.soundencoder->ch_layout, v.soundencoder->sample_fmt, v.outrate, &stereo,
+                          AV_SAMPLE_FMT_S16, v.rate, 0, nullptr) < 0 ||
       swr_init(v.converter) < 0) {
     *error = std::string("cannot convert the track's samples for ") + soundtitle();
     return false;
   }
   avcodec_parameters_from_context(v.audio->codecpar, v.soundencoder);
   v.audio->time_base = v.soundencoder->time_base;
-  v.decoded = av_frame_alloc();
   v.chunk = av_frame_alloc();
   const int framesize = v.soundencoder->frame_size > 0 ? v.soundencoder->frame_size : 4096;
   v.soundencoder->frame_size = framesize;
@@ -543,10 +508,10 @@ bool capture_videoclose(std::string* error) {
 void capture_videofree() {
   if (v.format && v.format->pb) avio_closep(&v.format->pb);
   avcodec_free_context(&v.encoder);
-  avcodec_free_context(&v.decoder);
   avcodec_free_context(&v.soundencoder);
   av_frame_free(&v.picture);
-  av_frame_free(&v.decoded);
+  platform::sound_streamclose(v.player);
+  v.player = nullptr;
   av_frame_free(&v.chunk);
   av_packet_free(&v.packet);
   av_packet_free(&v.peeked);
