@@ -41,17 +41,20 @@ set_tests_properties(capture_farm_slurm PROPERTIES LABELS slurm SKIP_RETURN_CODE
 # The small size takes under a minute on two cores and runs by default; the large one takes about
 # two on a busy machine, so it also carries the label `full` that the default run leaves out
 # (`scripts/test.sh -L digests` runs both).
-foreach(size 640x360 1280x720)
-  add_test(NAME frame_digests_${size}
-    COMMAND $<TARGET_FILE:frame_digests> --size ${size}
-            --check ${CMAKE_SOURCE_DIR}/tests/data/frame_digests/${size}.txt)
-  set(labels digests)
-  if(size STREQUAL "1280x720")
-    set(labels "digests;full")
-  endif()
-  set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
-    ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
-endforeach()
+# frame_digests is built with the benchmarks (the sanitized build leaves them out).
+if(ONDRISK_BENCH)
+  foreach(size 640x360 1280x720)
+    add_test(NAME frame_digests_${size}
+      COMMAND $<TARGET_FILE:frame_digests> --size ${size}
+              --check ${CMAKE_SOURCE_DIR}/tests/data/frame_digests/${size}.txt)
+    set(labels digests)
+    if(size STREQUAL "1280x720")
+      set(labels "digests;full")
+    endif()
+    set_tests_properties(frame_digests_${size} PROPERTIES LABELS "${labels}" TIMEOUT 900
+      ENVIRONMENT_MODIFICATION "${ONDRISK_TEST_ENV}")
+  endforeach()
+endif()
 
 # The studio: its call list against the timeline's calls (a unit test on its library), and the
 # program itself under Xvfb, driven with xdotool (studio_e2e.sh).
