@@ -13,6 +13,7 @@
 #include "demo/recorded_levels.h"
 #include "render/texture.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/release.h"
 #include "render/overlay.h"
 #include "render/state.h"
 #include "tests/support/rendertex.h"
@@ -116,6 +117,14 @@ class LevelTextures : public gltest::Context<64, 48> {
     levelbars = vaneBlanktexture(64, 16, 1.0f, 1.0f, 1.0f, 0);
     levelhistory = vaneBlanktexture(16, 64, 1.0f, 1.0f, 1.0f, 0);
     blanktex32 = vaneBlanktexture(32, 32, 0.03125f, 0.03125f, 0.03125f, 0);
+  }
+  // The next suite of this program makes levelbars again.
+  static void TearDownTestSuite() {
+    fixtures::release(levelbars);
+    fixtures::release(levelhistory);
+    fixtures::release(blanktex32);
+    levelbars = levelhistory = blanktex32 = nullptr;
+    gltest::Context<64, 48>::TearDownTestSuite();
   }
 };
 

@@ -93,7 +93,7 @@ inline void write_package(const Direntry* table, int count, const std::vector<Pa
       if (package.size() < table[i].offset + table[i].size) {
         package.resize(table[i].offset + table[i].size);
       }
-      std::memcpy(package.data() + table[i].offset, part.bytes->data(), table[i].size);
+      if (table[i].size) std::memcpy(package.data() + table[i].offset, part.bytes->data(), table[i].size);
     }
   }
   write_file("datafile.dat", package);

@@ -13,6 +13,14 @@ endforeach()
 add_dependencies(test_tools_capture_run ondrisk-capture_empty ondrisk-capture_half
   ondrisk-capture_damaged)
 
+# In the sanitized build the video cases run the tool with address and undefined-behaviour checks
+# but no leak check: the leak checker's own tracer crashes at the exit of the tool's encoder runs
+# started from this program (not reproducible from a shell), and libx265 keeps a block of its own.
+if(ONDRISK_SANITIZE)
+  set_property(TEST test_tools_capture_video APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append::detect_leaks=0")
+endif()
+
 # The whole demo at 30 fps through the capture tool: many minutes on 2 cores, so it has a label
 # of its own that the default run (scripts/test.sh) leaves out; `scripts/test.sh -L full` runs it.
 add_test(NAME capture_full_run
@@ -21,8 +29,14 @@ add_test(NAME capture_full_run
 set_tests_properties(capture_full_run PROPERTIES LABELS full TIMEOUT 5400)
 
 # scripts/farm.sh: the parts of a short range through GNU parallel and joined, with two local
-# workers and over ssh to the loopback (an sshd of the test's own); 77 is a skip.
-foreach(mode local ssh)
+# workers and over ssh to the loopback (an sshd of the test's own); 77 is a skip. The sanitized
+# build runs the local case alone: a login over ssh starts the tool without the sanitizers'
+# settings (suppressions, the GL driver kept loaded), and the tool itself is the same.
+set(farmmodes local ssh)
+if(ONDRISK_SANITIZE)
+  set(farmmodes local)
+endif()
+foreach(mode ${farmmodes})
   add_test(NAME capture_farm_${mode}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/farm_test.sh ${mode} $<TARGET_FILE:ondrisk-capture>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
