@@ -180,19 +180,23 @@ TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
 TEST(CaptureVideo, LossyPartsJoinIntoOneStreamThatDecodesWhole) {
   const std::string dir = folder("parts-lossy");
   const auto part = [&](const std::string& file) { return "'" + dir + "/" + file + "'"; };
-  // H.264 with reordered frames: each part's decode times follow the last part's.
+  // H.264 with reordered frames: each part's decode times follow the last part's. MP4 stores the
+  // decode times; Matroska leaves those of a part's first packets unset, and the join makes them.
   const std::string range = "--size 64x36 --fps 30 --from 20s --to 21s ";
-  for (int k = 1; k <= 2; k++) {
-    const Result r = capture(range + "--part " + std::to_string(k) + "/2 -o " + part("h" + std::to_string(k) + ".mp4"));
+  for (const std::string ext : {".mp4", ".mkv"}) {
+    SCOPED_TRACE(ext);
+    for (int k = 1; k <= 2; k++) {
+      const Result r = capture(range + "--part " + std::to_string(k) + "/2 -o " + part("h" + std::to_string(k) + ext));
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const Result r = capture("--join " + part("h1" + ext) + " " + part("h2" + ext) + " -o " + part("h" + ext));
     ASSERT_EQ(r.status, 0) << r.err;
+    const std::string video = probe(dir + "/h" + ext, "stream=codec_name,nb_read_frames", "v");
+    EXPECT_EQ(value(video, "nb_read_frames"), 30) << video;
+    EXPECT_EQ(output("ffmpeg -v warning -i " + part("h" + ext) + " -f null - 2>&1"), "") << "decodes without a complaint";
+    const Decoded heard = decodeaudio(dir + "/h" + ext);
+    EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, 1.0, 1.0 / 30 + 1024.0 / heard.rate);
   }
-  const Result r = capture("--join " + part("h1.mp4") + " " + part("h2.mp4") + " -o " + part("h.mp4"));
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string video = probe(dir + "/h.mp4", "stream=codec_name,nb_read_frames", "v");
-  EXPECT_EQ(value(video, "nb_read_frames"), 30) << video;
-  EXPECT_EQ(output("ffmpeg -v warning -i " + part("h.mp4") + " -f null - 2>&1"), "") << "decodes without a complaint";
-  const Decoded heard = decodeaudio(dir + "/h.mp4");
-  EXPECT_NEAR(heard.start + double(heard.left.size()) / heard.rate, 1.0, 1.0 / 30 + 1024.0 / heard.rate);
 }
 
 // ---- picture against sound ---------------------------------------------------------------------

@@ -141,6 +141,19 @@ void capture_join(const Captureoptions& o, const std::string& partial) {
   capture_progressbegin("frame", total, true);
   AVPacket* packet = av_packet_alloc();
   const AVRational perframe{1, job.fps};
+  // Matroska keeps presentation times only: for a stream with reordered frames its reader leaves
+  // the decoding time of a part's first packets unset. Those packets wait here until the first
+  // packet with a decoding time, and take the whole frames just before it, in their order.
+  std::vector<AVPacket*> waiting;
+  auto put = [&](AVPacket* out) {
+    const bool written = capture_videopacket(out, &error);
+    av_packet_free(&out);
+    if (!written) {
+      for (AVPacket* w : waiting) av_packet_free(&w);
+      av_packet_free(&packet);
+      fail(error);
+    }
+  };
   for (const Part& p : parts) {
     const AVStream* stream = p.format->streams[p.stream];
     int64_t got = 0;
@@ -155,15 +168,28 @@ void capture_join(const Captureoptions& o, const std::string& partial) {
       if (packet->dts != AV_NOPTS_VALUE) packet->dts += p.label.first;
       packet->pos = -1;
       got++;
-      const bool written = capture_videopacket(packet, &error);
+      AVPacket* out = av_packet_clone(packet);
       av_packet_unref(packet);
-      if (!written) {
-        av_packet_free(&packet);
-        fail(error);
+      if (out->dts == AV_NOPTS_VALUE) {
+        waiting.push_back(out);
+      } else {
+        for (size_t i = 0; i < waiting.size(); i++) {
+          waiting[i]->dts = out->dts - int64_t(waiting.size() - i);
+          put(waiting[i]);
+        }
+        waiting.clear();
+        put(out);
       }
       capture_progress(p.label.first + got);
       capture_checkinterrupt();
     }
+    // A part whose packets all lacked decoding times (one without reordering): they are its
+    // presentation times.
+    for (AVPacket* w : waiting) {
+      w->dts = w->pts;
+      put(w);
+    }
+    waiting.clear();
     if (got != p.label.frames) {
       av_packet_free(&packet);
       fail(p.path + " holds " + std::to_string(got) + " frames of its " + std::to_string(p.label.frames) +
