@@ -18,6 +18,7 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "platform/platform.h"
+#include "tests/support/quits.h"
 #include "render/state.h"
 
 namespace fake {
@@ -83,13 +84,7 @@ class Checks : public ::testing::Test {
     glGetIntegerv(name, &value);
     return value;
   }
-  static int quitsqueued() {
-    int quits = 0;
-    platform::Message message;
-    while (platform::peek_message(&message))
-      if (message.message == platform::WM_QUIT) quits++;
-    return quits;
-  }
+  static int quitsqueued() { return fixtures::quitsqueued(); }
 };
 
 const char* FATAL = "Nimbrel NBR-04: Ondrisk: ";

@@ -6,16 +6,11 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "platform/platform.h"
+#include "tests/support/quits.h"
 
 namespace {
 
-int quitsqueued() {
-  int quits = 0;
-  platform::Message message;
-  while (platform::peek_message(&message))
-    if (message.message == platform::WM_QUIT) quits++;
-  return quits;
-}
+using fixtures::quitsqueued;
 
 TEST(WindowProc, EscapeCountsAndOtherKeysDoNot) {
   quitflag = 0;

@@ -9,16 +9,11 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "platform/platform.h"
+#include "tests/support/quits.h"
 
 namespace {
 
-int quitsqueued() {
-  int quits = 0;
-  platform::Message message;
-  while (platform::peek_message(&message))
-    if (message.message == platform::WM_QUIT) quits++;
-  return quits;
-}
+using fixtures::quitsqueued;
 
 // A windowed display opened as start-up does, in the headless 640 x 480 mode.
 class Closing : public ::testing::Test {
