@@ -87,8 +87,9 @@ TEST_F(AssetSetup, EveryCreationDrawsOneStepAndTheBarEndsFull) {
   EXPECT_EQ(progresscount, PROGRESS_STEPS);
   for (int i = 0; i < ASSET_ROWS; i++) {
     const std::string kind = assetrows[i].kind;
-    if (kind == "texture from JPEG" || kind == "generated texture" || kind == "font")
+    if (kind == "texture from JPEG" || kind == "generated texture" || kind == "font") {
       EXPECT_EQ(rows[i].steps, 1) << "row " << i + 1 << ", " << kind;
+    }
   }
 }
 
