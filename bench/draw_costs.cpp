@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/capture_start.h"
 #include "core/core.h"
 #include "demo/timeline.h"
 #include "platform/platform.h"
@@ -121,11 +122,6 @@ void measure(const char* name, bool count, uint64_t fixedpixels, Call call) {
   depth--;
 }
 
-void demomessage(const char* text, bool fatal) {
-  std::fprintf(stderr, "draw_costs: %s\n", text);
-  if (fatal) std::exit(1);
-}
-
 }  // namespace
 
 // ---- the entry points the demo's code calls in this program -------------------------------------
@@ -211,14 +207,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  o.aspect = float(o.width) / float(o.height);
-  bench::enterbuild();
-  messagesink = demomessage;
-  std::string error;
-  if (!capture_trackopen(&error) || !capture_start(o, [](int, int) {}, &error)) {
-    std::fprintf(stderr, "draw_costs: %s\n", error.c_str());
-    return 1;
-  }
+  bench::startcapture("draw_costs", &o);
   genqueries = reinterpret_cast<PFNGLGENQUERIESPROC>(platform::gl_getproc("glGenQueries"));
   beginquery = reinterpret_cast<PFNGLBEGINQUERYPROC>(platform::gl_getproc("glBeginQuery"));
   endquery = reinterpret_cast<PFNGLENDQUERYPROC>(platform::gl_getproc("glEndQuery"));

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/capture_start.h"
 #include "core/core.h"
 #include "demo/timeline.h"
 #include "tools/capture/capture.h"
@@ -37,11 +38,6 @@ double wallms() {
   return std::chrono::duration<double, std::milli>(clock::now().time_since_epoch()).count();
 }
 
-void demomessage(const char* text, bool fatal) {
-  std::fprintf(stderr, "fill_work: %s\n", text);
-  if (fatal) std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,14 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fill_work [--size WxH] [--samples N]\n");
     return 2;
   }
-  o.aspect = float(o.width) / float(o.height);
-  bench::enterbuild();
-  messagesink = demomessage;
-  std::string error;
-  if (!capture_trackopen(&error) || !capture_start(o, [](int, int) {}, &error)) {
-    std::fprintf(stderr, "fill_work: %s\n", error.c_str());
-    return 1;
-  }
+  bench::startcapture("fill_work", &o);
   std::printf("%d x %d, %d frames per band after its first; load average %.2f at the start\n", o.width,
               o.height, samples, bench::loadaverage());
   std::printf("  %6s  %-34s %9s %9s\n", "from", "what plays", "wall ms", "cpu ms");

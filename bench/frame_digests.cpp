@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/capture_start.h"
 #include "core/core.h"
 #include "tools/capture/capture.h"
 
@@ -70,11 +71,6 @@ std::vector<int32_t> instants() {
   std::exit(2);
 }
 
-void demomessage(const char* text, bool fatal) {
-  std::fprintf(stderr, "frame_digests: %s\n", text);
-  if (fatal) std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +96,6 @@ int main(int argc, char** argv) {
       usage(("unknown option " + a).c_str());
     }
   }
-  o.aspect = float(o.width) / float(o.height);
 
   // Reference lines, read before the start-up so that a missing file fails at once.
   std::map<int32_t, std::string> expected;
@@ -120,17 +115,7 @@ int main(int argc, char** argv) {
     if (expected.empty()) usage(("no digests in " + check).c_str());
   }
 
-  bench::enterbuild();
-  messagesink = demomessage;
-  std::string error;
-  if (!capture_trackopen(&error)) {
-    std::fprintf(stderr, "frame_digests: %s\n", error.c_str());
-    return 1;
-  }
-  if (!capture_start(o, [](int, int) {}, &error)) {
-    std::fprintf(stderr, "frame_digests: %s\n", error.c_str());
-    return 1;
-  }
+  bench::startcapture("frame_digests", &o);
 
   // A check draws the reference's own instants: where they lie is part of what was recorded, and
   // the last band's thirds follow the track's measured end, which a change of how the track is
