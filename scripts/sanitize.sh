@@ -22,7 +22,17 @@ echo "sanitized build finished in $(( $(date +%s) - start )) s"
 # from inside it name its functions. The sanitizer's runtime is linked dynamically (GCC), so a
 # preloaded library ahead of it needs verify_asan_link_order=0.
 export LD_PRELOAD="$root/build-asan/tests/libnodlclose.so"
-export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:detect_stack_use_after_return=0
+#
+# intercept_tls_get_addr=0: the runtime (GCC 12's) then no longer records the dynamic thread-local
+# blocks that __tls_get_addr hands out. It guesses a block's bounds from a header that only old
+# glibc wrote, and reads garbage when a block starts 16 bytes into a page (one heap layout in
+# 256 for the GL driver's libraries, chosen by a program's arguments, folder and processor): the
+# leak check's tracer then faults on that range and the run fails although nothing leaked
+# (tests/sanitize/tls_page_offset.c makes that layout). The option only drops those ranges from
+# the places searched for pointers; with this glibc the blocks stay reachable from each thread's
+# vector of blocks, and a block lost by our code is reported all the same (tests/sanitize/
+# leak_probe.c).
+export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
 cd build-asan
 # The tests labelled full (the whole demo through the capture tool) would take hours here; those

@@ -13,14 +13,6 @@ endforeach()
 add_dependencies(test_tools_capture_run ondrisk-capture_empty ondrisk-capture_half
   ondrisk-capture_damaged)
 
-# In the sanitized build the video cases run the tool with address and undefined-behaviour checks
-# but no leak check: the leak checker's own tracer crashes at the exit of the tool's encoder runs
-# started from this program (not reproducible from a shell), and libx265 keeps a block of its own.
-if(ONDRISK_SANITIZE)
-  set_property(TEST test_tools_capture_video APPEND PROPERTY ENVIRONMENT_MODIFICATION
-    "ASAN_OPTIONS=string_append::detect_leaks=0")
-endif()
-
 # The whole demo at 30 fps through the capture tool: many minutes on 2 cores, so it has a label
 # of its own that the default run (scripts/test.sh) leaves out; `scripts/test.sh -L full` runs it.
 add_test(NAME capture_full_run
