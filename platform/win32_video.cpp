@@ -1,0 +1,118 @@
+// Start-up, display modes and the display-mode switch over Win32, and the crash handler that
+// puts the desktop's mode back.
+//
+// A fullscreen switch is made with CDS_FULLSCREEN: the mode is temporary, never written to the
+// registry, and Windows itself puts the registry's mode back when the process ends, in whatever
+// way. The demo puts it back itself when its window goes, and the unhandled-exception filter
+// does so before a crash ends the process, so that nothing waits on a system's debugger with
+// the display in the demo's mode.
+#include <cstdio>
+
+#include "platform/win32_internal.h"
+
+namespace platform {
+
+namespace {
+
+bool switched = false;  // a display_switch is in force
+
+// A crash: the mode back, a line on standard error, and the process ends with the exception's
+// code (never 0) without any debugger or error dialog.
+LONG WINAPI oncrash(EXCEPTION_POINTERS* info) {
+  DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 1;
+  if (switched) win32::restoremode();
+  char line[160];
+  int length = std::snprintf(line, sizeof line, "ondrisk: exception 0x%08lx%s\n", (unsigned long)code,
+                             switched ? ": the desktop's display mode was put back" : "");
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(length), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), code ? UINT(code) : 1);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void memory_init() {
+  // Windows' heap keeps freed large blocks for reuse by itself; what is set here is the crash
+  // handling, which must be in force before anything can go wrong.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(oncrash);
+}
+
+bool video_init() {
+  static bool done = false;
+  if (!done) {
+    done = true;
+    SetUnhandledExceptionFilter(oncrash);
+    // Sizes in pixels of the display, not of a scaled desktop.
+    SetProcessDPIAware();
+  }
+  return true;
+}
+
+bool display_virtual() { return false; }
+
+bool display_mode(int index, Displaymode* mode) {
+  video_init();
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  DWORD which = index < 0 ? ENUM_CURRENT_SETTINGS : DWORD(index);
+  if (!EnumDisplaySettingsA(nullptr, which, &dm)) return false;
+  std::snprintf(mode->device, sizeof mode->device, "%s", reinterpret_cast<const char*>(dm.dmDeviceName));
+  mode->width = int(dm.dmPelsWidth);
+  mode->height = int(dm.dmPelsHeight);
+  mode->bitsperpixel = int(dm.dmBitsPerPel);
+  mode->refresh = int(dm.dmDisplayFrequency);
+  return true;
+}
+
+bool display_switch(Window window, int modeindex) {
+  win32::Windowentry* entry = win32::findwindow(window);
+  if (!entry) return false;
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  DWORD which = modeindex < 0 ? ENUM_CURRENT_SETTINGS : DWORD(modeindex);
+  if (!EnumDisplaySettingsA(nullptr, which, &dm)) return false;
+  dm.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  LONG result = ChangeDisplaySettingsExA(nullptr, &dm, nullptr, CDS_FULLSCREEN, nullptr);
+  if (result != DISP_CHANGE_SUCCESSFUL) {
+    char text[96];
+    std::snprintf(text, sizeof text, "ChangeDisplaySettingsEx: result %ld", long(result));
+    message_reason(text);
+    return false;
+  }
+  switched = true;
+  entry->fullscreen = true;
+  // The popup covers the new mode from its corner.
+  SetWindowPos(entry->hwnd, HWND_TOP, 0, 0, int(dm.dmPelsWidth), int(dm.dmPelsHeight),
+               SWP_SHOWWINDOW);
+  return true;
+}
+
+LONG win32::restoremode() {
+  LONG result = ChangeDisplaySettingsExA(nullptr, nullptr, nullptr, 0, nullptr);
+  if (result == DISP_CHANGE_SUCCESSFUL) switched = false;
+  return result;
+}
+
+bool win32::modeswitched() { return switched; }
+
+Modechange display_restore() {
+  return win32::restoremode() == DISP_CHANGE_SUCCESSFUL ? MODE_CHANGED : MODE_FAILED;
+}
+
+void win32::keepreason(const char* what) {
+  DWORD code = GetLastError();
+  char system[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                 system, sizeof system, nullptr);
+  // Win32's texts end with a line break.
+  for (char* end = system + std::strlen(system); end > system && (end[-1] == '\n' || end[-1] == '\r');)
+    *--end = '\0';
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: error %lu%s%s", what, (unsigned long)code,
+                system[0] ? ": " : "", system);
+  message_reason(text);
+}
+
+}  // namespace platform
