@@ -37,3 +37,6 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # GL's headers need these three names; given here, they do not pull in windows.h, whose message
 # and key macros would rename the platform layer's own names of them (platform/win32_internal.h).
 add_compile_definitions("$<$<COMPILE_LANGUAGE:C,CXX>:WINGDIAPI=__declspec(dllimport);APIENTRY=__stdcall;CALLBACK=__stdcall>")
+# mingw-w64's math.h names M_PI and its kin under strict standard C++ only when asked, as
+# glibc's names them by default.
+add_compile_definitions("$<$<COMPILE_LANGUAGE:C,CXX>:_USE_MATH_DEFINES>")

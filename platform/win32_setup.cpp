@@ -169,7 +169,7 @@ Setupresult dialog_show(const Setupview& view, Setupanswer* answer) {
   INT_PTR result = DialogBoxParamA(win32::instance(), MAKEINTRESOURCEA(DIALOG), nullptr, dialogproc,
                                    reinterpret_cast<LPARAM>(&d));
   if (d.failed) return d.failure;
-  if (result == -1 || result == 0 && GetLastError() == ERROR_RESOURCE_NAME_NOT_FOUND) {
+  if (result == -1 || (result == 0 && GetLastError() == ERROR_RESOURCE_NAME_NOT_FOUND)) {
     win32::keepreason("DialogBoxParam");
     return SETUP_NODIALOG;
   }

@@ -7,6 +7,7 @@
 // does so before a crash ends the process, so that nothing waits on a system's debugger with
 // the display in the demo's mode.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/win32_internal.h"
 

@@ -9,13 +9,13 @@
 // The plain format comes from ChoosePixelFormat; a multisampled one from
 // wglChoosePixelFormatARB, which needs a current context to be fetched: a hidden window with a
 // plain format and a context of its own serves for that and is thrown away.
-#include <GL/wglext.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/win32_internal.h"
+
+#include <GL/wglext.h>  // after windows.h, whose types it uses
 
 namespace platform {
 
@@ -116,7 +116,7 @@ PFNWGLCHOOSEPIXELFORMATARBPROC fetchchooser() {
   HGLRC oldcontext = wglGetCurrentContext();
   if (context && wglMakeCurrent(dc, context)) {
     choosearb = reinterpret_cast<PFNWGLCHOOSEPIXELFORMATARBPROC>(
-        wglGetProcAddress("wglChoosePixelFormatARB"));
+        reinterpret_cast<void*>(wglGetProcAddress("wglChoosePixelFormatARB")));
     wglMakeCurrent(olddc, oldcontext);
   }
   if (context) wglDeleteContext(context);
