@@ -96,13 +96,14 @@ wait_exit() {
 }
 
 shot() {  # the whole screen into test-output/windows/$1.png
-  import -window root "$output/$1.png" 2>/dev/null || fail "no screenshot $1"
+  timeout 20 import -window root "$output/$1.png" 2>/dev/null || fail "no screenshot $1"
   echo "screenshot: $output/$1.png"
 }
 
-# The mean brightness (0 to 1) of a window's picture.
-brightness() {
-  import -window "$1" png:- 2>/dev/null | convert png:- -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+# The mean brightness (0 to 1) and the number of colours of a window's picture below its caption.
+picture() {
+  timeout 10 import -window "$1" png:- 2>/dev/null |
+    convert png:- -gravity south -crop 100%x90%+0+0 +repage -format '%[fx:mean] %k\n' info: 2>/dev/null
 }
 
 wait_window() {  # name, seconds: sets found to "ID GEOMETRY"
@@ -202,20 +203,24 @@ case "$scenario" in
     dir=$(rundir)
     start "$dir" ondrisk.exe
     # Tab to Fullscreen, untick it; Return is Run.
-    answer_dialog Tab Tab space Return
-    wait_window "$TITLE" 60
+    answer_dialog Tab Tab space ${WINDOWED_KEYS:-} Return
+    # Anti-alias is ticked: the window is the multisampled one, titled with a trailing space.
+    wait_window "${WINDOWED_TITLE-$TITLE }" 60
     window=${found%% *}
-    # The precalc, two seconds of black, then the demo: wait for a picture that is not black.
+    # The precalc's bar (white on black: a few colours), two seconds of black, then the demo's
+    # pictures: thousands of colours, and not dark.
     bright=0
-    for _ in $(seq 90); do
-      bright=$(brightness "$window")
-      awk -v b="$bright" 'BEGIN { exit !(b > 0.02) }' && break
+    colours=0
+    for _ in $(seq 120); do
+      read -r bright colours < <(picture "$window")
+      awk -v b="${bright:-0}" -v c="${colours:-0}" 'BEGIN { exit !(b > 0.01 && c > 1000) }' && break
       kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended"
-      sleep 1
+      sleep 0.5
     done
     shot windowed
-    awk -v b="$bright" 'BEGIN { exit !(b > 0.02) }' || fail "the frames stay black (mean $bright)"
-    echo "frames: mean brightness $bright"
+    awk -v b="${bright:-0}" -v c="${colours:-0}" 'BEGIN { exit !(b > 0.01 && c > 1000) }' ||
+      fail "no picture after the precalc (mean brightness ${bright:-?}, ${colours:-?} colours)"
+    echo "frames: mean brightness $bright, $colours colours"
     keys "$window" Escape
     wait_exit 30
     [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
