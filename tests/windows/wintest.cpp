@@ -8,6 +8,7 @@
 //   wintest mode                the display's current mode: "mode W x H"
 //   wintest crash               switches to 640 x 480 in a fullscreen window, then crashes
 //   wintest clock               the music's clock on the sound device: advancing, a seek, the end
+//   wintest hold SECONDS        waits: keeps a Wine desktop open between the programs run in it
 //
 // It runs from the folder where datafile.dat lies.
 #include <GL/gl.h>
@@ -38,7 +39,7 @@ constexpr double INSTANT_TOLERANCE_MS = 1e-3;
 constexpr int ROUNDING_STEPS = 64;
 
 int usage() {
-  std::fprintf(stderr, "usage: wintest pictures DIR T... | mode | crash | clock\n");
+  std::fprintf(stderr, "usage: wintest pictures DIR T... | mode | crash | clock | hold SECONDS\n");
   return 2;
 }
 
@@ -215,5 +216,9 @@ int main(int argc, char** argv) {
   if (command == "mode") return mode();
   if (command == "crash") return crash();
   if (command == "clock") return musicclock();
+  if (command == "hold" && argc == 3) {
+    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[2])));
+    return 0;
+  }
   return usage();
 }
