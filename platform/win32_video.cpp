@@ -23,10 +23,11 @@ bool kept = false;
 // code (never 0) without any debugger or error dialog.
 LONG WINAPI oncrash(EXCEPTION_POINTERS* info) {
   DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 1;
-  if (switched) win32::restoremode();
+  const bool restore = switched;
+  if (restore) win32::restoremode();
   char line[160];
   int length = std::snprintf(line, sizeof line, "ondrisk: exception 0x%08lx%s\n", (unsigned long)code,
-                             switched ? ": the desktop's display mode was put back" : "");
+                             restore ? ": the desktop's display mode was put back" : "");
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(length), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), code ? UINT(code) : 1);

@@ -363,7 +363,11 @@ PY
     need "$win/ondrisk-wintest.exe"
     xsession_start 1024x768 || fail "$XSESSION_ERROR"
     desk=crash$$
-    start "$win" explorer "/desktop=$desk,1024x768" ondrisk-wintest.exe crash
+    (cd "$win" && exec wine explorer "/desktop=$desk,1024x768" ondrisk-wintest.exe hold 120 \
+      >/dev/null 2>&1) &
+    holder=$!
+    sleep 3
+    start "$win" explorer "/desktop=$desk" ondrisk-wintest.exe crash
     for _ in $(seq 300); do
       grep -q "exception" "$work/stderr" && break
       sleep 0.1
@@ -372,15 +376,21 @@ PY
     grep -q "crash: switched to 640 x 480" "$work/stdout" || fail "no switch to 640 x 480 before the crash"
     grep -q "ondrisk: exception 0xc0000005: the desktop's display mode was put back" "$work/stderr" ||
       fail "no word of the crash"
-    # explorer ends with its desktop's last program; the program's own code is in its report.
-    wait_exit 30
-    mode=$(desktop_mode "$desk")
+    # The program has ended; explorer, which started it in the desktop, may stay with the desktop.
+    sleep 2
+    pgrep -f '^[^ ]*ondrisk-wintest\.exe crash' >/dev/null && fail "the crashed process is still there"
+    kill -KILL "$demo_pid" 2>/dev/null
+    wait "$demo_pid" 2>/dev/null
+    demo_pid=""
+    mode=$(settled_mode "$desk" 1024x768)
+    kill -KILL "$holder" 2>/dev/null
     echo "after the crash: $mode"
     [ "$mode" = 1024x768 ] || fail "after the crash the mode is $mode, not 1024x768"
-    # Without the desktop, the process's own exit code.
+    # Without the desktop (no 640 x 480 mode here), the process's own exit code.
     start "$win" ondrisk-wintest.exe crash
     wait_exit 60
     echo "exit code: $status"
+    grep -q "ondrisk: exception 0xc0000005" "$work/stderr" || fail "no word of the second crash"
     [ "$status" -ne 0 ] || fail "the crash ended with exit code 0"
     ;;
 

@@ -141,17 +141,17 @@ int crash() {
   for (int i = 0; platform::display_mode(i, &m); i++)
     if (m.width == 640 && m.height == 480 && m.bitsperpixel >= 32) index = i;
   if (index < 0) {
-    std::printf("crash: no 640 x 480 mode\n");
-    return 1;
+    std::printf("crash: no 640 x 480 mode: crashing without a switch\n");
+  } else {
+    platform::Window window = platform::window_create("crash", platform::WINDOW_POPUP, 0, 0, 640,
+                                                      480, {24, 8, 16, 0, 0}, quietproc);
+    if (!window || !platform::display_switch(window, index)) {
+      std::printf("crash: no fullscreen window\n");
+      return 1;
+    }
+    platform::display_mode(-1, &m);
+    std::printf("crash: switched to %d x %d\n", m.width, m.height);
   }
-  platform::Window window = platform::window_create("crash", platform::WINDOW_POPUP, 0, 0, 640, 480,
-                                                    {24, 8, 16, 0, 0}, quietproc);
-  if (!window || !platform::display_switch(window, index)) {
-    std::printf("crash: no fullscreen window\n");
-    return 1;
-  }
-  platform::display_mode(-1, &m);
-  std::printf("crash: switched to %d x %d\n", m.width, m.height);
   std::fflush(stdout);
   volatile int* nowhere = nullptr;
   *nowhere = 1;
