@@ -146,11 +146,11 @@ int crash() {
     platform::Window window = platform::window_create("crash", platform::WINDOW_POPUP, 0, 0, 640,
                                                       480, {24, 8, 16, 0, 0}, quietproc);
     if (!window || !platform::display_switch(window, index)) {
-      std::printf("crash: no fullscreen window\n");
-      return 1;
+      std::printf("crash: the switch to 640 x 480 was refused: crashing without it\n");
+    } else {
+      platform::display_mode(-1, &m);
+      std::printf("crash: switched to %d x %d\n", m.width, m.height);
     }
-    platform::display_mode(-1, &m);
-    std::printf("crash: switched to %d x %d\n", m.width, m.height);
   }
   std::fflush(stdout);
   volatile int* nowhere = nullptr;
