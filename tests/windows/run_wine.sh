@@ -331,8 +331,15 @@ PY
     done
     [ "$mode" = 640x480 ] || fail "the mode is $mode while the demo runs, not 640x480"
     echo "running: $mode"
-    sleep 3
+    # The picture, once the precalc is over (for people to look at; Wine's virtual desktop may
+    # show a GL child window only inside its own drawing).
+    for _ in $(seq 30); do
+      read -r _ colours < <(picture root)
+      [ "${colours:-0}" -gt 1000 ] && break
+      sleep 1
+    done
     shot fullscreen-running
+    echo "running picture: ${colours:-?} colours"
     keys "$desktop" Escape
     wait_exit 30
     [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
