@@ -9,10 +9,12 @@
 // its own, so that a program may bring its own table (and checksums) in its place.
 #include "assets/package.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -140,6 +142,17 @@ void* read_whole(FILE* file, uint32_t size, const char* name) {
 
 FILE* openregular(const char* path, bool* irregular) {
   *irregular = false;
+#if defined(_WIN32)
+  // Windows has no FIFOs to wait on: the path is looked at, then opened.
+  struct stat st;
+  if (stat(path, &st) != 0) return nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    *irregular = true;
+    errno = EISDIR;
+    return nullptr;
+  }
+  return std::fopen(path, "rb");
+#else
   // Opened without waiting (a FIFO's open would block until a writer came), then looked at.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -155,6 +168,7 @@ FILE* openregular(const char* path, bool* irregular) {
   FILE* file = fdopen(fd, "rb");
   if (!file) close(fd);
   return file;
+#endif
 }
 
 void* vaneFileload(const char* name) {

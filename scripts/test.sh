@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite headless: GL tests on Mesa's llvmpipe through
-# SDL's offscreen driver, end-to-end tests of the real program under Xvfb.
+# SDL's offscreen driver, end-to-end tests of the real program under Xvfb, and the Windows
+# program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/build.sh
+# The Windows program, cross-built and packaged beside build/: the tests labelled windows run it
+# under Wine.
+bash scripts/build-windows.sh
 cd build
 # Tests labelled "full" (the whole demo through the capture tool) take many minutes, and those
 # labelled "pictures" only write pictures for people into build/test-output/, and tests labelled
