@@ -616,6 +616,10 @@ bool capture_sealpart(const std::string& path, const std::string& name, std::str
     if (!done) *error = "cannot write " + name + ": its part label is not in the file as written";
   }
   int64_t count = 0;
+  if (done && (p.label.fps < 1 || p.label.fps > CAPTURE_MAXFPS)) {
+    *error = "cannot write " + name + ": its part label has " + std::to_string(p.label.fps) + " fps";
+    done = false;
+  }
   if (done) done = digestpart(&p, &p.label.digest, &count, error);
   if (done && count != p.label.frames) {
     *error = "cannot write " + name + ": it holds " + std::to_string(count) + " of its " +
