@@ -84,6 +84,8 @@ bool readpair(const std::string& word, char sign, int64_t* a, int64_t* b) {
 
 // ---- a part's file, read through a reader of our own ------------------------------------------------
 
+// A part, open only while it is read: a farm's thousands of parts need no more than one file
+// and one reader at a time. Its file is known by its device and inode from the first opening on.
 struct Part {
   std::string path;
   int fd = -1;
@@ -92,6 +94,7 @@ struct Part {
   AVFormatContext* format = nullptr;
   int stream = -1;
   Capturepart label;
+  AVCodecParameters* video = nullptr;  // its video stream's, kept when it is closed
 };
 
 int readfile(void* opaque, uint8_t* out, int size) {
@@ -131,22 +134,25 @@ std::string readersays() {
 }
 
 // The file at `path`, for reading: a regular file only, opened without waiting (a FIFO would
-// block the open until a writer came, deaf to signals).
+// block the open until a writer came, deaf to signals). Opened again, it must be the same file.
 bool openfile(Part* p, const std::string& path, std::string* error) {
+  const bool again = !p->path.empty();
   p->path = path;
   p->fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (p->fd < 0) {
+  struct stat st;
+  if (p->fd < 0 || fstat(p->fd, &st) != 0) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (fstat(p->fd, &p->st) != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(p->st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     *error = path + " is not a regular file";
     return false;
   }
+  if (again && (st.st_dev != p->st.st_dev || st.st_ino != p->st.st_ino)) {
+    *error = path + " was replaced by another file while it was being joined";
+    return false;
+  }
+  p->st = st;
   fcntl(p->fd, F_SETFL, fcntl(p->fd, F_GETFL) & ~O_NONBLOCK);
   return true;
 }
@@ -163,6 +169,11 @@ void closepart(Part* p) {
   closedemuxer(p);
   if (p->fd >= 0) close(p->fd);
   p->fd = -1;
+}
+
+void freepart(Part* p) {
+  closepart(p);
+  avcodec_parameters_free(&p->video);
 }
 
 // libav's reader on the part's file from its start, with its video stream. Only the containers
@@ -252,7 +263,7 @@ struct Digest {
 void digeststream(Digest* d, const Part& p) {
   const std::string numbers = labelnumbers(p.label);
   d->add(numbers.data(), numbers.size() + 1);
-  const AVCodecParameters* c = p.format->streams[p.stream]->codecpar;
+  const AVCodecParameters* c = p.format->streams[p.stream]->codecpar;  // as read now
   d->add64(c->codec_id);
   d->add64(c->width);
   d->add64(c->height);
@@ -360,7 +371,9 @@ bool checklabel(const Part& p, std::string* error) {
 bool checkcontent(Part* p, std::string* error) {
   std::string digest;
   int64_t count = 0;
-  if (!digestpart(p, &digest, &count, error)) return false;
+  const bool read = openfile(p, p->path, error) && opendemuxer(p, error) && digestpart(p, &digest, &count, error);
+  closepart(p);
+  if (!read) return false;
   if (count != p->label.frames) {
     *error = p->path + " holds " + std::to_string(count) + " frames, where its label says " +
              std::to_string(p->label.frames) + ": it is not whole" + readersays();
@@ -379,12 +392,12 @@ bool checkcontent(Part* p, std::string* error) {
 // Every part against the first: one range, one frame rate, one picture.
 bool checkfit(const std::vector<Part>& parts, std::string* error) {
   const Part& one = parts.front();
-  const AVCodecParameters* video = one.format->streams[one.stream]->codecpar;
+  const AVCodecParameters* video = one.video;
   const Capturepart& b = one.label;
   const std::string against = ", where " + one.path;
   for (const Part& p : parts) {
     if (&p == &one) continue;
-    const AVCodecParameters* c = p.format->streams[p.stream]->codecpar;
+    const AVCodecParameters* c = p.video;
     const Capturepart& a = p.label;
     const std::string other = p.path + " is a part of another range: ";
     if (a.parts != b.parts) {
@@ -517,7 +530,7 @@ struct Writer {
 // Writes one part's packets, read again from its start, in frames of the whole range; their
 // digest must still be the label's.
 bool writepart(Part* p, Writer* writer, std::string* error) {
-  if (!opendemuxer(p, error)) return false;
+  if (!openfile(p, p->path, error) || !opendemuxer(p, error)) return false;
   capture_logsource("the reader of " + p->path);
   Digest d;
   digeststream(&d, *p);
@@ -560,6 +573,7 @@ bool writepart(Part* p, Writer* writer, std::string* error) {
     *error = p->path + " changed while it was being joined";
     return false;
   }
+  closepart(p);
   return true;
 }
 
@@ -677,16 +691,21 @@ void capture_join(const Captureoptions& o, const std::string& partial) {
   std::vector<Part> parts(o.join.size());
   std::string error;
   auto fail = [&](const std::string& why) {
-    for (Part& p : parts) closepart(&p);
+    for (Part& p : parts) freepart(&p);
     capture_fail("--join: " + why);
   };
 
-  // Reading: every part opened, its label and video stream found. libav's own words are kept for
-  // the refusals.
+  // Reading: every part opened, its label and video stream found and kept, and closed again.
+  // libav's own words are kept for the refusals.
   capture_loghold(true);
-  for (size_t i = 0; i < o.join.size(); i++)
-    if (!openfile(&parts[i], o.join[i], &error) || !opendemuxer(&parts[i], &error) || !readlabel(&parts[i], &error))
-      fail(error);
+  for (size_t i = 0; i < o.join.size(); i++) {
+    Part& p = parts[i];
+    if (!openfile(&p, o.join[i], &error) || !opendemuxer(&p, &error) || !readlabel(&p, &error)) fail(error);
+    p.video = avcodec_parameters_alloc();
+    if (!p.video || avcodec_parameters_copy(p.video, p.format->streams[p.stream]->codecpar) < 0) fail("out of memory");
+    closepart(&p);
+    capture_checkinterrupt();
+  }
 
   // Checking, the cheap checks first: the output, the labels' numbers, then each label against
   // its part's packets, then the parts against each other.
@@ -701,7 +720,7 @@ void capture_join(const Captureoptions& o, const std::string& partial) {
   });
   if (!checkcover(parts, &error)) fail(error);
   const Part& one = parts.front();
-  const AVCodecParameters* video = one.format->streams[one.stream]->codecpar;
+  const AVCodecParameters* video = one.video;
   // The container takes the parts' codec.
   const Capturecodec* codec = nullptr;
   for (int i = 0; i < CAPTURE_CODECCOUNT; i++)
@@ -735,14 +754,12 @@ void capture_join(const Captureoptions& o, const std::string& partial) {
                (long long)job.frames, job.fps, codec->title);
   capture_progressbegin("frame", job.frames, true);
   Writer writer;
-  for (Part& p : parts) {
+  for (Part& p : parts)
     if (!writepart(&p, &writer, &error)) fail(error);
-    closedemuxer(&p);
-  }
   capture_progressend();
   capture_logsource("");
   if (!capture_videoclose(&error)) fail(error);
   capture_videofree();
   avcodec_parameters_free(&stream);
-  for (Part& p : parts) closepart(&p);
+  for (Part& p : parts) freepart(&p);
 }
