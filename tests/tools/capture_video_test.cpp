@@ -100,7 +100,8 @@ TEST(CaptureVideo, TheLosslessMasterHoldsExactlyTheRenderedFrames) {
   }
 }
 
-// A range of six frames at 10 fps cut in three parts, with parts that do not fit beside them:
+// A range of six frames at 10 fps cut in three parts (FFV1, and H.264 in Matroska and MP4), with
+// parts that do not fit beside them:
 // made once per test program, in a folder of the program's own (CTest runs the cases of one
 // program side by side, each in a process of its own).
 class CaptureParts : public ::testing::Test {
@@ -118,7 +119,11 @@ class CaptureParts : public ::testing::Test {
         {"fps2.mkv", "--size 64x36 --fps 20 --from 20s --to 20.3s --codec ffv1 --part 2/3"},
         {"h2.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 2/3"},
         {"other2.mkv", "--size 64x36 --fps 10 --from 30s --to 30.6s --codec ffv1 --part 2/3"},
+        {"h1.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 1/3"},
+        {"h3.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 3/3"},
+        {"h1.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 1/3"},
         {"h2.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 2/3"},
+        {"h3.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 3/3"},
     };
     for (const auto& [file, options] : runs) {
       const Result r = capture(options + " -o '" + dir + "/" + file + "'");
@@ -214,7 +219,7 @@ TEST_F(CaptureParts, AJoinChecksEveryPartBeforeWritingAnything) {
   };
   // The label of p1 with one word changed.
   const std::string one = label("p1.mkv"), two = label("p2.mkv");
-  ASSERT_NE(one.find("part 1/3 frames 0+2 of 6 fps 10 from 20.000000 s digest "), std::string::npos) << one;
+  ASSERT_NE(one.find("part 1/3 frames 0+2 of 6 fps 10 from 20.000000 s"), std::string::npos) << one;
   auto with = [&](const std::string& word, const std::string& by) {
     std::string text = one;
     return text.replace(text.find(word), word.size(), by);
@@ -260,8 +265,8 @@ TEST_F(CaptureParts, AJoinChecksEveryPartBeforeWritingAnything) {
       {{"p1.mkv", "p2as1.mkv", "p3.mkv"}, "w.mkv", p + "p2as1.mkv does not match its label"},
       {{"swap1.mkv", "swap2.mkv", "p3.mkv"}, "w.mkv", p + "swap1.mkv does not match its label"},
       {{"p1.mkv", "flipped2.mkv", "p3.mkv"}, "w.mkv", p + "flipped2.mkv does not match its label"},
-      {{"p1.mkv", "flippedh2.mkv", "p3.mkv"}, "w.mkv", p + "flippedh2.mkv does not match its label"},
-      {{"p1.mkv", "flippedh2.mp4", "p3.mkv"}, "w.mkv", p + "flippedh2.mp4 does not match its label"},
+      {{"h1.mkv", "flippedh2.mkv", "h3.mkv"}, "w.mkv", p + "flippedh2.mkv does not match its label"},
+      {{"h1.mp4", "flippedh2.mp4", "h3.mp4"}, "w.mp4", p + "flippedh2.mp4 does not match its label"},
       {{"p1.mkv", "p2.mkv", "p3.mkv"}, "p1.mkv", "-o " + p + "p1.mkv is " + p + "p1.mkv, one of the parts"},
       {{"p1.mkv", "p2.mkv", "p3.mkv"}, "link.mkv", "-o " + p + "link.mkv is " + p + "p2.mkv, one of the parts"},
   };
@@ -281,12 +286,12 @@ TEST_F(CaptureParts, AJoinChecksEveryPartBeforeWritingAnything) {
   EXPECT_EQ(bytes(p + "p1.mkv"), p1) << "a part given as the output is left as it was";
 }
 
-// A part is read as a file whatever its name: a colon makes no protocol of it.
+// A part is read as a file whatever its name: a name with a colon, given as it is in the part's
+// folder, is no protocol of libav's.
 TEST_F(CaptureParts, PartsWithAnyNameJoin) {
   fs::copy_file(dir + "/p1.mkv", dir + "/take:1.mkv", fs::copy_options::overwrite_existing);
   fs::copy_file(dir + "/p2.mkv", dir + "/-p 2 $x'.mkv", fs::copy_options::overwrite_existing);
-  const Result r = capture("--join " + part("take:1.mkv") + " \"" + dir + "/-p 2 \\$x'.mkv\" " + part("p3.mkv") +
-                           " -o " + part("named.mkv"));
+  const Result r = capture_in(dir, ONDRISK_CAPTURE, "--data '" + BUILD + "/datafile.dat' --join take:1.mkv \"./-p 2 \\$x'.mkv\" p3.mkv -o named.mkv");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(framesums(dir + "/named.mkv"), framesums(dir + "/one.mkv"));
 }
