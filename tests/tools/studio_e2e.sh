@@ -5,8 +5,8 @@
 #            a click on the bar seeks into the lake, Right steps one beat, and the still there
 #            (reached by that jump) equals the capture tool's too; Esc quits with exit code 0
 #   silent   no audio device: it says so once on standard error, runs, and quits with exit code 0
-#   tab      Tab, each press held over several frames, hides and shows the panels, and the keys
-#            are the studio's after it: Right steps, Esc quits
+#   tab      after a click on the timeline, Tab, each press held over several frames, hides and
+#            shows the panels, and the keys are the studio's after it: Right steps, Esc quits
 #   no_display  no X server: one line on standard error and exit code 0, at once
 #
 # Usage: studio_e2e.sh <scenario> <ondrisk-studio> <ondrisk-capture> <datafile.dat> <outdir>
@@ -174,7 +174,12 @@ case "$scenario" in
     before=$(count '^time ')
     key space
     next '^time ' "$before" >/dev/null || exit 1
-    # Each press held for a few frames, as a person's press is on a fast machine.
+    # A click on the timeline's bar (a seek) gives its panel the interface's focus, as using the
+    # studio does; then each Tab press held for a few frames, as a person's press is on a fast
+    # machine.
+    before=$(count '^seek ')
+    xdotool mousemove --window "$window" $((8 + (960 - 16) / 2)) 465 click 1
+    next '^seek ' "$before" >/dev/null || exit 1
     for shown in 0 1; do
       before=$(count "^panels $shown")
       xdotool windowfocus --sync "$window" keydown Tab sleep 0.4 keyup Tab
