@@ -24,7 +24,7 @@ made_privsep=""
 cleanup() {
   # The hosts' folder of the farm, if a failure left it (its name is in the farm's log).
   local farmdir
-  farmdir=$(grep -ho 'ondrisk-farm-[0-9a-f]*' "$work"/log* 2>/dev/null | head -n1)
+  farmdir=$(grep -ho 'ondrisk-farm-[0-9a-f]*' "$work"/log* 2>/dev/null | head -n1 || true)
   [ -n "$farmdir" ] && rm -rf "${HOME:?}/$farmdir"
   if [ -n "$sshd_pid" ]; then kill "$sshd_pid" 2>/dev/null || true; wait "$sshd_pid" 2>/dev/null || true; fi
   [ -n "$made_privsep" ] && rmdir /run/sshd 2>/dev/null || true
