@@ -233,17 +233,18 @@ expect_desktop_mode() {
   xwininfo -root | grep -q "geometry $desktop+0+0" || fail "the root window is no longer $desktop"
 }
 
-# The guardians on this X server: a guardian is named apart from the demo (see x11_modes.cpp),
-# so it is found by its parent, the demo, and by its display.
+# The guardians: a demo's, among its children, and those on this X server, by their display.
+# (Found by either spelling of the name, so that a guardian of the wrong name is seen too.)
+readonly GUARDIAN='[Oo]ndrisk-guard'
 guardians_of() {
   local pid
   for pid in $(ps -eo pid=,ppid= | awk -v p="$1" '$2 == p { print $1 }'); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "Ondrisk-guard" ] && echo "$pid"
+    grep -qx "$GUARDIAN" "/proc/$pid/comm" 2>/dev/null && echo "$pid"
   done
 }
 guardians() {
   local pid
-  for pid in $(pgrep -x Ondrisk-guard); do
+  for pid in $(pgrep -x "$GUARDIAN"); do
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
   done
 }
