@@ -62,6 +62,7 @@ bool peek_message(Message* message) {
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  x11::keep_guardian();
   SDL_Event event;
   while (SDL_PollEvent(&event))
     if (translate(event, message)) return true;

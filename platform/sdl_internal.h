@@ -54,4 +54,17 @@ void start_guardian();
 // without touching them when this process ends.
 void release_guardian();
 
+// Starts another guardian if this one has gone (killed on its own): called as events are taken.
+void keep_guardian();
+
+// After a switch: the mode now in force is this demo's, and the desktop it put aside is the one
+// to come back (written on the root window, where the guardians and other demos read it).
+// restore_desktop then puts the modes back only while this demo's mode is still in force.
+void claim_mode();
+
+// Once the demo's window is open: a connection cut by the X server (the server ended, or the
+// window's client was killed) ends the demo with `title`, the boxes' caption, and the text on
+// standard error, the modes back, and exit code 0. On the X11 driver only.
+void watch_connection(const char* title);
+
 }  // namespace platform::x11

@@ -243,6 +243,7 @@ Window window_create(const char* title, Windowstyle style, int x, int y, int wid
   }
   Window id = SDL_GetWindowID(window);
   windows.push_back({id, window, proc, false, false});
+  x11::watch_connection(title);
   return id;
 }
 
@@ -265,6 +266,7 @@ bool display_switch(Window id, int modeindex) {
     return false;
   }
   entry->fullscreen = true;
+  x11::claim_mode();
   SDL_DisplayMode current;
   return SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w == mode.w && current.h == mode.h;
 }
@@ -300,6 +302,8 @@ void cursor_show(bool show) {
 Modechange display_restore() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return MODE_CHANGED;
   sdl::leavefullscreen();
+  // SDL goes back to the mode it found; where that was another demo's, the desktop behind it.
+  x11::restore_desktop();
   if (sdl::virtualdisplay()) return MODE_CHANGED;
   SDL_DisplayMode desktop, current;
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || SDL_GetCurrentDisplayMode(0, &current) != 0)

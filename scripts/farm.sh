@@ -17,11 +17,13 @@
 #
 # A part is written under a partial name and renamed when whole, so a part file under its own
 # name is complete: a second run skips it, and an interrupted farm resumes where it stopped. The
-# parts are removed once the join has written the video. On ssh hosts each part is made in a
-# working folder of parallel's and brought back with rsync.
+# parts are removed once the join has written the video. On ssh hosts each part is made under a
+# plain name in a folder of the farm's own (ondrisk-farm-<digits> in the login folder) and
+# brought back with rsync; a part that does not come back stays there, the farm fails before the
+# join, and the next run fetches it. The hosts' folders are removed once the video is joined.
 set -euo pipefail
 
-usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; }
 fail() { echo "farm.sh: $*" >&2; exit 2; }
 
 parts="" jobs=1 output="" partsdir="" capture=""
@@ -60,11 +62,18 @@ for ((i = 0; i < ${#options[@]}; i++)); do
   esac
 done
 
+remote=()
+for h in "${hosts[@]}"; do remote+=(--sshlogin "$h"); done
+
 ext=${output##*.}
 name=$(basename "${output%.*}")
 [ -n "$partsdir" ] || partsdir="${output}.parts"
 mkdir -p "$partsdir"
 partname() { printf '%s.part%d-of-%d.%s' "$name" "$1" "$parts" "$ext"; }
+# The hosts' folder of this farm (the output, the parts and the options): a plain name, the
+# same for a rerun.
+farmdir="ondrisk-farm-$(printf '%s\0' "$(realpath -m -- "$output")" "$parts" "${options[@]}" | md5sum | cut -c1-16)"
+made=0
 
 # The parts still to make: those with a file under their own name are whole.
 todo=()
@@ -79,24 +88,54 @@ done
 if [ ${#todo[@]} -gt 0 ]; then
   echo "farm.sh: ${#todo[@]} of $parts parts to make, $jobs at once on each of" \
        "$([ ${#hosts[@]} -gt 0 ] && echo "${#hosts[@]} host(s)" || echo "this machine")" >&2
-  tool=$(printf '%q ' "$capture" "${options[@]}")
-  file=$(printf '%q' "$name").part{}-of-$parts.$ext
   if [ ${#hosts[@]} -gt 0 ]; then
-    # On the hosts: each part is made in a working folder of parallel's, brought back into the
-    # parts folder here, and removed there.
-    remote=()
-    for h in "${hosts[@]}"; do remote+=(--sshlogin "$h"); done
-    (cd "$partsdir" && parallel --jobs "$jobs" "${remote[@]}" --halt now,fail=1 --line-buffer \
-      --workdir ... --return "$name.part{}-of-$parts.$ext" --cleanup \
-      "$tool --part {}/$parts -o $file" ::: "${todo[@]}")
+    # On the hosts the parts are made under plain names (partK-of-N.EXT) in a folder of a plain
+    # name of this farm's own in the login folder, so that no name of the user's passes through
+    # a remote shell or rsync; every other word goes through parallel's own quoting (-q). A part
+    # already there (made by an earlier run whose copy back failed) is only brought back. Each
+    # comes back with rsync into the parts folder here and takes its own name there.
+    echo "farm.sh: on the hosts the parts are made in $farmdir, in the login folder" >&2
+    job='k=$1 n=$2 e=$3; shift 3; f=part$k-of-$n.$e
+      if [ -s "$f" ]; then echo "farm.sh: part $k/$n was made here before: $f" >&2; else "$@" --part "$k/$n" -o "$f"; fi'
+    (cd "$partsdir" && parallel -q --jobs "$jobs" "${remote[@]}" --halt now,fail=1 --line-buffer \
+      --workdir "$farmdir" --return "part{}-of-$parts.$ext" \
+      sh -c "$job" sh {} "$parts" "$ext" "$capture" "${options[@]}" ::: "${todo[@]}") || made=$?
   else
+    tool=$(printf '%q ' "$capture" "${options[@]}")
+    file=$(printf '%q' "$name").part{}-of-$parts.$ext
     parallel --jobs "$jobs" --halt now,fail=1 --line-buffer \
-      "$tool --part {}/$parts -o $(printf '%q' "$partsdir")/$file" ::: "${todo[@]}"
+      "$tool --part {}/$parts -o $(printf '%q' "$partsdir")/$file" ::: "${todo[@]}" || made=$?
   fi
 fi
+
+# Parts that came back from the hosts take their names; every part must be here before the join.
+missing=()
+for ((k = 1; k <= parts; k++)); do
+  back="$partsdir/part$k-of-$parts.$ext"
+  [ -f "$back" ] && [ -s "$back" ] && mv -f -- "$back" "$partsdir/$(partname "$k")"
+  [ -f "$partsdir/$(partname "$k")" ] && [ -s "$partsdir/$(partname "$k")" ] || missing+=("$k")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  for k in "${missing[@]}"; do
+    if [ ${#hosts[@]} -gt 0 ]; then
+      echo "farm.sh: part $k/$parts did not come back: a host that made it keeps it as" \
+           "$farmdir/part$k-of-$parts.$ext for the next run" >&2
+    else
+      echo "farm.sh: part $k/$parts was not made: $partsdir/$(partname "$k")" >&2
+    fi
+  done
+  echo "farm.sh: ${#missing[@]} of $parts parts are missing (parallel's status ${made:-0}): not joined;" \
+       "run the farm again to make or fetch them" >&2
+  exit 1
+fi
+[ "${made:-0}" -eq 0 ] || { echo "farm.sh: parallel failed (status $made): not joined" >&2; exit 1; }
 
 all=()
 for ((k = 1; k <= parts; k++)); do all+=("$partsdir/$(partname "$k")"); done
 "$capture" --join "${all[@]}" "${joinoptions[@]}" -o "$output"
-rm -f "${all[@]}"
-rmdir "$partsdir" 2>/dev/null || true
+rm -f -- "${all[@]}"
+rmdir -- "$partsdir" 2>/dev/null || true
+# Every part is here and joined: the hosts' copies go.
+if [ ${#hosts[@]} -gt 0 ]; then
+  parallel --nonall "${remote[@]}" rm -rf "$farmdir" || echo "farm.sh: $farmdir could not be removed on every host" >&2
+fi

@@ -7,21 +7,27 @@
 # Targets are built with Debian's clang in build-fuzz/, seeded from the generated content in
 # build/ (which scripts/build.sh makes), and work in build-fuzz/work/<target>/: corpus/ grows
 # with what the fuzzer finds, crashes/ keeps the inputs that failed (each one to be turned into a
-# test), log.txt is the fuzzer's own output.
+# test), log.txt is the fuzzer's own output. The corpora kept in the repository
+# (tests/fuzz/corpus/<target>/, which the test suite replays) start each run, and a run without
+# findings merges into them the inputs of its own that reach code they do not, up to a size per
+# input (the capture target's inputs are whole packages: none is kept).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-600}
 shift || true
 
-# name | seeds: how each target's starting corpus is made from the content. A target is one line
-# here and one ondrisk_fuzz_target() in tests/fuzz/CMakeLists.txt.
+# name | seeds | largest input kept in the repository's corpus (bytes; 0: none): how each
+# target's starting corpus is made from the content. A target is one line here and one
+# ondrisk_fuzz_target() in tests/fuzz/CMakeLists.txt (and one ondrisk_fuzz_replay() in
+# tests/fuzz/replay.cmake).
 TARGETS=(
-  "package|seed_package"
-  "jpeg|seed_jpeg"
-  "ogg|seed_ogg"
-  "options|seed_options"
-  "capture|seed_capture"
+  "package|seed_package|8192"
+  "jpeg|seed_jpeg|8192"
+  "ogg|seed_ogg|8192"
+  "options|seed_options|4096"
+  "capture|seed_capture|0"
+  "join|seed_join|512"
 )
 
 # What fuzzing needs beyond the build's own packages: clang and its libFuzzer runtime.
@@ -89,26 +95,61 @@ seed_options() {
   done < <("$root/build/ondrisk-capture" --help | sed -n 's/^  ondrisk-capture //p')
 }
 
+# Changes to the parts the join target makes (see join_fuzz.cpp): a whole join of each pair, and
+# the faults of each kind.
+seed_join() {
+  python3 - "$1" <<'PY'
+import struct, sys
+def change(kind, part, small, large):
+    return bytes([kind, part]) + struct.pack("<HI", small & 0xFFFF, large & 0xFFFFFFFF)
+seeds = {
+    "whole-ffv1": bytes([0x02, 0x04]),
+    "whole-h264": bytes([0x03, 0x04]),
+    "reversed": bytes([0x02, 0x01]),
+    "cut": bytes([0x02, 0x04]) + change(0, 0, 0, 1000),
+    "fps": bytes([0x02, 0x04]) + change(2, 0, 5, 0),
+    "start-sealed": bytes([0x02, 0x04]) + change(2, 1, 0x8006, 50000),
+    "flipped": bytes([0x03, 0x04]) + change(1, 1, 0x3F5A, 2048),
+    "output": bytes([0x02, 0x04]) + change(3, 1, 0, 0),
+    "fifo": bytes([0x02, 0x04]) + change(4, 0, 0, 1),
+}
+for name, data in seeds.items():
+    open(f"{sys.argv[1]}/{name}", "wb").write(data)
+PY
+}
+
 total_findings=0
 summary=()
 for line in "${TARGETS[@]}"; do
-  name=${line%%|*}
-  seeder=${line#*|}
+  IFS='|' read -r name seeder keptsize <<<"$line"
   [ $# -gt 0 ] && [[ " $* " != *" $name "* ]] && continue
   dir="$root/build-fuzz/work/$name"
+  kept="$root/tests/fuzz/corpus/$name"
   mkdir -p "$dir/corpus" "$dir/crashes" "$dir/seeds"
   "$seeder" "$dir/seeds"
+  corpora=("$dir/corpus")
+  [ -d "$kept" ] && corpora+=("$kept")
   echo "fuzzing $name for $seconds s ..."
-  (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-     "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=262144 -timeout=30 \
-       -rss_limit_mb=4096 -artifact_prefix="$dir/crashes/" -print_final_stats=1 \
-       "$dir/corpus" "$dir/seeds" >log.txt 2>&1)
+  fuzz() {
+    (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+       ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+       "$root/build-fuzz/fuzz_$name" -timeout=30 -rss_limit_mb=4096 -artifact_prefix="$dir/crashes/" "$@")
+  }
+  fuzz -max_total_time="$seconds" -max_len=262144 -print_final_stats=1 "${corpora[@]}" "$dir/seeds" >"$dir/log.txt" 2>&1
   code=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log.txt" | grep -o '[0-9]*$' | tail -1)
   findings=$(find "$dir/crashes" -type f | wc -l)
   total_findings=$(( total_findings + findings ))
-  summary+=("$(printf '%-8s %10s executions in %s s, %d findings (exit %d)' "$name" "${execs:-?}" "$seconds" "$findings" "$code")")
+  added=""
+  if [ "$findings" -eq 0 ] && [ "$keptsize" -gt 0 ]; then
+    # What this run found that the kept corpus does not reach, small inputs only.
+    mkdir -p "$kept"
+    before=$(ls "$kept" | wc -l)
+    fuzz -merge=1 -max_len="$keptsize" "$kept" "$dir/corpus" "$dir/seeds" >"$dir/merge.txt" 2>&1
+    added=", $(( $(ls "$kept" | wc -l) - before )) inputs added to tests/fuzz/corpus/$name"
+  fi
+  summary+=("$(printf '%-8s %10s executions in %s s, %d findings (exit %d)%s' "$name" "${execs:-?}" "$seconds" \
+    "$findings" "$code" "$added")")
 done
 echo
 printf '%s\n' "${summary[@]}"

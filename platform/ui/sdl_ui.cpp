@@ -45,7 +45,10 @@ void ui_shutdown() { ImGui_ImplSDL2_Shutdown(); }
 bool ui_pollevent(Uievent* event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    ImGui_ImplSDL2_ProcessEvent(&e);
+    // Tab is the studio's alone: ImGui would move the keyboard into the next field with it (a
+    // press held over a frame is seen again), and keys typed there never reach the studio.
+    const bool tab = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_TAB;
+    if (!tab) ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT:
         *event = {UIEVENT_QUIT, UIKEY_NONE, false};

@@ -44,8 +44,8 @@ struct Uievent {
   bool shift;  // Shift was held
 };
 
-// Takes the next event without waiting: every event goes to ImGui first; those the studio acts
-// on come back translated. False when nothing more is waiting.
+// Takes the next event without waiting: every event but Tab goes to ImGui first; those the
+// studio acts on come back translated. False when nothing more is waiting.
 bool ui_pollevent(Uievent* event);
 
 // Waits until an event is waiting, at most `timeoutms`: a studio standing still draws no frames

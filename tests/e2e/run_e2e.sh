@@ -233,6 +233,43 @@ expect_desktop_mode() {
   xwininfo -root | grep -q "geometry $desktop+0+0" || fail "the root window is no longer $desktop"
 }
 
+# The guardians: a demo's, among its children, and those on this X server, by their display.
+# (Found by either spelling of the name, so that a guardian of the wrong name is seen too.)
+readonly GUARDIAN='[Oo]ndrisk-guard'
+guardians_of() {
+  local pid
+  for pid in $(ps -eo pid=,ppid= | awk -v p="$1" '$2 == p { print $1 }'); do
+    grep -qx "$GUARDIAN" "/proc/$pid/comm" 2>/dev/null && echo "$pid"
+  done
+}
+guardians() {
+  local pid
+  for pid in $(pgrep -x "$GUARDIAN"); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+
+# The desktop's mode is back within a second of the demo's end ($1 says how it ended).
+expect_mode_back() {
+  local _
+  for _ in $(seq 10); do
+    xwininfo -root | grep -q "geometry $desktop+0+0" && return 0
+    sleep 0.1
+  done
+  fail "the desktop's mode is not back 1 s after $1 ended the program ($how)"
+}
+
+# No guardian is left within a second: each ends with its restore.
+expect_no_guardian() {
+  local left="" _
+  for _ in $(seq 10); do
+    left=$(guardians)
+    [ -z "$left" ] && return 0
+    sleep 0.1
+  done
+  fail "a guardian (pid $left) is left 1 s after the demo ended"
+}
+
 if [ "$scenario" = no_display ]; then
   # No X server at all: the dialog cannot be shown, so the program leaves at once.
   unset DISPLAY
@@ -268,7 +305,7 @@ esac
 case "$scenario" in
   no_glx) start_xvfb_modes -extension GLX ;;
   damaged_picture | damaged_music | package_folder | no_audio | crash | huge_picture | corrupt_picture | \
-  empty_picture | short_music | signal_*)
+  empty_picture | short_music | signal_* | guard_restart | pkill | two_demos | xkill)
     start_xvfb_modes ;;
   *) start_xvfb ;;
 esac
@@ -282,6 +319,8 @@ elif [ "$scenario" = crash ]; then
   # In the sanitized build AddressSanitizer would take the signal over and end the process with
   # its own report and exit code: the signal is to end it here, as in a user's build.
   start_demo env ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0"
+elif [ "$scenario" = two_demos ]; then
+  start_demo env SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS=0
 elif [ "$scenario" = precalc ]; then
   # SDL's disk driver writes what would be heard into a file, in real time: the music's proof.
   start_demo env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
@@ -584,6 +623,108 @@ case "$scenario" in
     expect_switched
     ;;
 
+  guard_restart)
+    # The guardian killed on its own while the demo runs fullscreen: the demo starts another, which
+    # puts the mode back when the demo is killed in its turn.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    wait_black frames 15
+    note_mode
+    expect_switched
+    first=$(guardians_of "$demo_pid")
+    [ -n "$first" ] || fail "no guardian beside the fullscreen demo"
+    kill -KILL $first
+    second=""
+    for _ in $(seq 100); do
+      second=$(guardians_of "$demo_pid")
+      [ -n "$second" ] && [ "$second" != "$first" ] && break
+      second=""
+      sleep 0.1
+    done
+    [ -n "$second" ] || fail "no new guardian 10 s after the first was killed"
+    kill -KILL "$demo_pid"
+    ended
+    expect_mode_back "SIGKILL after the guardian was replaced"
+    expect_no_guardian
+    ;;
+
+  pkill)
+    # What `pkill -KILL ondrisk`, `pkill -KILL -f ondrisk` and `killall -KILL ondrisk` would kill
+    # of this demo's processes (only those: the machine may run other demos), killed at once: the
+    # demo, never its guardian, which puts the mode back. pgrep matches as pkill does.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    wait_black frames 15
+    note_mode
+    expect_switched
+    guardian=$(guardians_of "$demo_pid")
+    [ -n "$guardian" ] || fail "no guardian beside the fullscreen demo"
+    ps -o pid=,comm=,args= -p "$demo_pid,$guardian"
+    matched=$( { pgrep ondrisk; pgrep -f ondrisk; pgrep -x ondrisk; } | sort -u)
+    targets=()
+    for pid in $matched; do
+      [ "$pid" = "$demo_pid" ] || [ "$pid" = "$guardian" ] && targets+=("$pid")
+    done
+    [[ " ${targets[*]} " == *" $demo_pid "* ]] || fail "pgrep ondrisk does not find the demo (pid $demo_pid)"
+    [[ " ${targets[*]} " == *" $guardian "* ]] && fail "pgrep ondrisk finds the guardian (pid $guardian) with the demo"
+    kill -KILL "${targets[@]}"
+    ended
+    expect_mode_back "pkill -KILL ondrisk"
+    expect_no_guardian
+    ;;
+
+  two_demos)
+    # Two fullscreen demos, the second started while the first holds the display in its mode:
+    # killing the first leaves the mode to the second, which is still fullscreen; killing the
+    # second puts the desktop's mode back. (SDL takes a fullscreen window that loses the focus out
+    # of fullscreen, and its mode with it, unless told otherwise: here both keep theirs, as on a
+    # second screen or under a window manager that leaves them be.)
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    wait_black frames 15
+    note_mode
+    expect_switched
+    first_pid=$demo_pid
+    (cd "$rundir" && SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS=0 \
+      exec "$program" >"$work/stdout2" 2>"$work/stderr2") &
+    second_pid=$!
+    xsession_wait_window "$DIALOG" 20 "$second_pid" || fail "no dialog of the second demo"
+    keys "${XSESSION_FOUND%% *}" Return
+    for _ in $(seq 300); do
+      [ "$(xwininfo -root -tree | grep -cF "\"$MS_TITLE\": ")" -ge 2 ] && break
+      kill -0 "$second_pid" 2>/dev/null || fail "the second demo ended: $(cat "$work/stderr2")"
+      sleep 0.1
+    done
+    [ "$(xwininfo -root -tree | grep -cF "\"$MS_TITLE\": ")" -ge 2 ] || fail "the second demo's window did not open"
+    sleep 2  # its precalc, into its fullscreen window
+    kill -KILL "$first_pid"
+    ended
+    sleep 1.5
+    xwininfo -root | grep -q "geometry 640x480+0+0" ||
+      fail "the desktop's mode came back under the second demo, still fullscreen, when the first was killed"
+    kill -0 "$second_pid" 2>/dev/null || fail "the second demo ended with the first"
+    demo_pid=$second_pid
+    kill -KILL "$demo_pid"
+    ended
+    expect_mode_back "SIGKILL of the second demo"
+    ;;
+
+  xkill)
+    # The X connection cut, as xkill cuts a window's client: the demo ends with its text on
+    # standard error, exit code 0, and the desktop's mode back.
+    keys "$dialog_id" Return
+    wait_window "$MS_TITLE" 30
+    window=$found
+    wait_black frames 15
+    note_mode
+    expect_switched
+    xkill -id "${window%% *}" >/dev/null || fail "xkill failed"
+    wait_exit 15
+    expect_stderr "${BOX}the connection to the display was closed: the demo ends"
+    expect_mode_back "xkill"
+    expect_no_guardian
+    ;;
+
   signal_*)
     # The demo ended by a signal while fullscreen, whichever: the desktop's mode is back within a
     # second of its end, and no guardian is left. SIGINT and SIGTERM are SDL's quit requests (an
@@ -606,19 +747,7 @@ case "$scenario" in
     done
     [ -n "$back" ] || fail "the desktop's mode is not back 1 s after SIG$signal ended the program ($how)"
     # The guardian ends with the restore; one that is left is found by its name and display.
-    guardians() {
-      local pid
-      for pid in $(ps -eo pid=,comm= | awk '$2 == "ondrisk-guard" { print $1 }'); do
-        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
-      done
-    }
-    left=""
-    for _ in $(seq 10); do
-      left=$(guardians)
-      [ -z "$left" ] && break
-      sleep 0.1
-    done
-    [ -z "$left" ] || fail "a guardian (pid $left) is left 1 s after SIG$signal"
+    expect_no_guardian
     echo "SIG$signal: the program ended with $how; the mode is $desktop again"
     ;;
 

@@ -67,6 +67,10 @@ set(ONDRISK_E2E_SCENARIOS
   corrupt_picture # a picture libjpeg only warns about: a box naming it, not a broken picture
   empty_picture   # an empty picture entry: a box naming it, not the next entry's picture
   short_music     # the track cut to half: a box naming it when the music is loaded
+  guard_restart   # the guardian killed alone: the demo starts another, which puts the mode back
+  pkill           # what pkill/killall aimed at "ondrisk" kill: the demo, not its guardian
+  two_demos       # killing one of two fullscreen demos leaves the mode to the other
+  xkill           # the X connection cut: the text on standard error, exit code 0, the mode back
 )
 # Every signal that ends a process by default, each sent to the fullscreen demo: the desktop's
 # mode is back within a second and no guardian is left (signal_KILL among them). SIGPIPE is not

@@ -2,7 +2,10 @@
 // from the start, a one-second video decodes with its pictures and its soundtrack in step, the
 // storyboard is written, and errors end with one clear line, a non-zero status and nothing
 // left behind. Pictures are compared whole, so the checks keep their meaning as scenes land.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/platform.h"
 #include "tests/support/music_fixtures.h"
@@ -388,6 +391,79 @@ TEST(CaptureRun, APackageThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
   EXPECT_FALSE(fs::exists(dir + "/a.png"));
 }
 
+// Outputs at paths that hold something other than a file are refused before the precalc, with
+// what is there named, and that thing is left as it was: a folder would fail the rename only
+// after the whole run, and a device or a FIFO would be replaced by a file.
+TEST(CaptureRun, AnOutputThatIsNoFileIsRefusedBeforeThePrecalc) {
+  const std::string dir = folder("notafile");
+  fs::create_directories(dir + "/d.png");
+  fs::create_directories(dir + "/d.mkv");
+  ASSERT_EQ(mkfifo((dir + "/f.png").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(mknod((dir + "/n.mkv").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);  // as /dev/null is
+  }
+  struct Case {
+    std::string args, path, says;
+  } cases[] = {
+      {"--at 1 -o", "d.png", "it is a folder, not a file"},
+      {"--storyboard", "d.png", "it is a folder, not a file"},
+      {"--from 20s --to 20.2s -o", "d.mkv", "it is a folder, not a file"},
+      {"--at 1 -o", "f.png", "it is a FIFO, not a file"},
+      {"--from 20s --to 20.2s -o", "n.mkv", "it is a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    if (c.path == "n.mkv" && !root) continue;  // only root makes a device node
+    const Result r = capture("--size 64x36 " + c.args + " '" + dir + "/" + c.path + "'");
+    EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+    // One line, before the run's own first line: nothing was rendered.
+    EXPECT_EQ(r.err, "ondrisk-capture: cannot write " + dir + "/" + c.path + ": " + c.says + "\n") << c.args;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/" + c.path).c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << c.path << " was replaced by a file";
+  }
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
+// The hidden partial file has a longer name than its output: where the output's name is as long
+// as a name can be (255 bytes here, in ASCII or in two-byte characters), the partial's takes as
+// much of it as fits, and the output is written under its own name.
+TEST(CaptureRun, AnOutputNameAsLongAsANameCanBeIsWritten) {
+  const std::string dir = folder("longname");
+  std::string accented;
+  while (accented.size() + 2 <= 251) accented += "\xc3\xa9";  // é
+  for (const std::string& name : {std::string(251, 'a') + ".png", accented + "x.png"}) {
+    ASSERT_LE(name.size(), 255u);
+    const Result r = capture("--size 64x36 --at 1 -o '" + dir + "/" + name + "'");
+    EXPECT_EQ(r.status, 0) << name.size() << " bytes: " << r.err;
+    EXPECT_TRUE(fs::exists(dir + "/" + name)) << name.size() << " bytes";
+  }
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    files++;
+  }
+  EXPECT_EQ(files, 2u);
+}
+
+// A sequence's folder is locked while a run writes frames there: a second run is refused at once,
+// before it renders, instead of both writing and leaving a mix of their frames.
+TEST(CaptureRun, ASecondRunIntoASequencesFolderIsRefused) {
+  const std::string dir = folder("locked");
+  const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // as a run writing there holds it
+  const Result r = capture("--size 64x36 --from 20s --to 20.2s --frames '" + dir + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "ondrisk-capture: --frames " + dir + ": another capture is writing there\n");
+  EXPECT_TRUE(fs::is_empty(dir));
+  ::close(held);
+  const Result after = capture("--size 64x36 --from 20s --to 20.2s --frames '" + dir + "'");
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(fs::exists(dir + "/frame-000000.png"));
+}
+
 // Runs interrupted at random moments by any signal that ends a run, into a folder that already
 // holds older frames, an older video and a file of the user's: each run either finishes whole or
 // leaves the folder exactly as it was: no partial file or folder, nothing older replaced or
@@ -478,13 +554,26 @@ TEST(CaptureRun, InterruptedRunsLeaveNothingAndLoseNothing) {
   }
   std::printf("%d runs: %d interrupted, %d finished before the signal\n", runs, interrupted, finished);
 
-  // Two runs at once into the same outputs: each writes its own partial files, and both end
-  // with whole outputs.
+  // Two runs at once into the same outputs: the sequence's folder is the first one's, and the
+  // other is refused at once (unless the first had already finished); whole outputs at the end.
   restore();
-  const std::string twice = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>/dev/null & a=$!; '" ONDRISK_CAPTURE
-                            "' " + args + " 2>/dev/null; b=$?; wait $a; exit $(( $? + b )); }";
+  const std::string errfile = OUTPUT + "/twice-stderr.txt";
+  fs::remove(errfile);
+  const std::string twice = "cd '" + BUILD + "' && { '" ONDRISK_CAPTURE "' " + args + " 2>>'" + errfile + "' & a=$!; '" +
+                            ONDRISK_CAPTURE "' " + args + " 2>>'" + errfile + "'; b=$?; wait $a; exit $(( 10 * $? + b )); }";
   const int raw = std::system(twice.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  const std::string said = [&] {
+    std::ifstream in(errfile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }();
+  ASSERT_TRUE(WIFEXITED(raw));
+  const int codes = WEXITSTATUS(raw);
+  EXPECT_TRUE(codes == 0 || codes == 1 || codes == 10) << codes << ": " << said;
+  if (codes != 0) {
+    EXPECT_NE(said.find("another capture is writing there"), std::string::npos) << said;
+  }
   EXPECT_TRUE(iswhole());
   EXPECT_EQ(others(), "");
 }

@@ -2,6 +2,8 @@
 // file that ffprobe reads with its codec, size, frames and soundtrack; the lossless master holds
 // exactly the rendered frames; parts joined are one run; a join refuses parts that do not fit;
 // and the beat flashes land on the soundtrack's onsets.
+#include <sys/stat.h>
+
 #include <map>
 #include <vector>
 
@@ -98,7 +100,8 @@ TEST(CaptureVideo, TheLosslessMasterHoldsExactlyTheRenderedFrames) {
   }
 }
 
-// A range of six frames at 10 fps cut in three parts, with parts that do not fit beside them:
+// A range of six frames at 10 fps cut in three parts (FFV1, and H.264 in Matroska and MP4), with
+// parts that do not fit beside them:
 // made once per test program, in a folder of the program's own (CTest runs the cases of one
 // program side by side, each in a process of its own).
 class CaptureParts : public ::testing::Test {
@@ -116,6 +119,11 @@ class CaptureParts : public ::testing::Test {
         {"fps2.mkv", "--size 64x36 --fps 20 --from 20s --to 20.3s --codec ffv1 --part 2/3"},
         {"h2.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 2/3"},
         {"other2.mkv", "--size 64x36 --fps 10 --from 30s --to 30.6s --codec ffv1 --part 2/3"},
+        {"h1.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 1/3"},
+        {"h3.mkv", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 3/3"},
+        {"h1.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 1/3"},
+        {"h2.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 2/3"},
+        {"h3.mp4", "--size 64x36 --fps 10 --from 20s --to 20.6s --part 3/3"},
     };
     for (const auto& [file, options] : runs) {
       const Result r = capture(options + " -o '" + dir + "/" + file + "'");
@@ -127,6 +135,13 @@ class CaptureParts : public ::testing::Test {
     if (made) fs::remove_all(dir);
   }
   static std::string part(const std::string& file) { return "'" + dir + "/" + file + "'"; }
+  // The files a failed join may have left: a partial file is hidden (".NAME.part-XXXXXX").
+  static std::string leftover() {
+    std::string list;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string()[0] == '.') list += entry.path().filename().string() + " ";
+    return list;
+  }
   static inline std::string dir;
   static inline bool made = false;
 };
@@ -160,7 +175,8 @@ TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
       {{"p1.mkv", "big2.mkv", "p3.mkv"}, "w.mkv", dir + "/big2.mkv is 128 x 72, where " + dir + "/p1.mkv has 64 x 36"},
       {{"p1.mkv", "fps2.mkv", "p3.mkv"}, "w.mkv", dir + "/fps2.mkv has 20 fps, where " + dir + "/p1.mkv has 10"},
       {{"p1.mkv", "h2.mkv", "p3.mkv"}, "w.mkv", dir + "/h2.mkv is h264 yuv420p, where " + dir + "/p1.mkv has ffv1 bgr0"},
-      {{"p1.mkv", "other2.mkv", "p3.mkv"}, "w.mkv", dir + "/other2.mkv is a part of another range"},
+      {{"p1.mkv", "other2.mkv", "p3.mkv"}, "w.mkv", dir + "/other2.mkv is a part of another range: from 30 s, where " +
+                                                        dir + "/p1.mkv's is from 20 s"},
       {{"p1.mkv", "one.mkv"}, "w.mkv", dir + "/one.mkv is not a part made with --part K/N"},
       {{"p1.mkv", "none.mkv"}, "w.mkv", "cannot read " + dir + "/none.mkv"},
       {{"p1.mkv", "p2.mkv", "p3.mkv"}, "w.mp4", "the parts are ffv1, which does not go in MP4 (.mp4)"},
@@ -173,8 +189,111 @@ TEST_F(CaptureParts, AJoinRefusesPartsThatDoNotFitNamingThePart) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
     EXPECT_NE(r.err.find("ondrisk-capture: --join: " + c.says), std::string::npos) << args << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir + "/" + c.out));
-    EXPECT_FALSE(fs::exists(dir + "/" + c.out + ".part"));
+    EXPECT_EQ(leftover(), "") << args;
   }
+}
+
+// Parts as an attacker or a damaged disk makes them, from the three whole ones: each is refused
+// before anything is written, with one line that names the part and what differs, status 1, and
+// nothing left behind; never a crash, a hang or a wrong video.
+TEST_F(CaptureParts, AJoinChecksEveryPartBeforeWritingAnything) {
+  auto run = [&](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+  auto label = [&](const std::string& file) {
+    std::string text = output("ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 " + part(file));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  // A part remade with another label (its packets copied as they are).
+  auto relabel = [&](const std::string& from, const std::string& to, const std::string& text) {
+    run("ffmpeg -v error -y -i " + part(from) + " -c copy -metadata comment='" + text + "' " + part(to));
+  };
+  // `count` bytes flipped in the middle of a file.
+  auto flip = [&](const std::string& from, const std::string& to, int count) {
+    std::vector<char> b = bytes(dir + "/" + from);
+    for (int i = 0; i < count; i++) b[b.size() / 2 + size_t(i)] ^= 0x5A;
+    std::ofstream(dir + "/" + to, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+  };
+  auto cut = [&](const std::string& from, const std::string& to, size_t size) {
+    std::vector<char> b = bytes(dir + "/" + from);
+    std::ofstream(dir + "/" + to, std::ios::binary).write(b.data(), std::streamsize(std::min(size, b.size())));
+  };
+  // The label of p1 with one word changed.
+  const std::string one = label("p1.mkv"), two = label("p2.mkv");
+  ASSERT_NE(one.find("part 1/3 frames 0+2 of 6 fps 10 from 20.000000 s"), std::string::npos) << one;
+  auto with = [&](const std::string& word, const std::string& by) {
+    std::string text = one;
+    return text.replace(text.find(word), word.size(), by);
+  };
+  const std::string p = dir + "/";
+  cut("p1.mkv", "cut1000.mkv", 1000);
+  cut("p1.mkv", "cut1500.mkv", 1500);
+  ASSERT_EQ(mkfifo((p + "fifo.mkv").c_str(), 0600), 0);
+  relabel("p1.mkv", "fps0.mkv", with("fps 10", "fps 0"));
+  relabel("p1.mkv", "fpsneg.mkv", with("fps 10", "fps -10"));
+  relabel("p1.mkv", "fpsbig.mkv", with("fps 10", "fps 2000000000"));
+  relabel("p1.mkv", "of0.mkv", with("part 1/3", "part 1/0"));
+  relabel("p1.mkv", "early.mkv", with("from 20.000000", "from -50"));
+  relabel("p1.mkv", "late.mkv", with("from 20.000000", "from 1e300"));
+  relabel("p1.mkv", "nan.mkv", with("from 20.000000", "from nan"));
+  relabel("p1.mkv", "negative.mkv", with("frames 0+2 of 6", "frames 0+-14 of -28"));
+  relabel("p1.mkv", "shifted.mkv", with("from 20.000000", "from 21.000000"));
+  relabel("p2.mkv", "p2as1.mkv", one);  // part 2 under part 1's label
+  relabel("p1.mkv", "swap1.mkv", two);  // the two labels swapped
+  relabel("p2.mkv", "swap2.mkv", one);
+  flip("p2.mkv", "flipped2.mkv", 64);   // FFV1, which checks its slices itself
+  flip("h2.mkv", "flippedh2.mkv", 64);  // H.264 in Matroska
+  flip("h2.mp4", "flippedh2.mp4", 64);  // and in MP4
+  fs::create_hard_link(p + "p2.mkv", p + "link.mkv");
+
+  struct Case {
+    std::vector<std::string> parts;
+    std::string out;
+    std::string says;
+  } cases[] = {
+      {{"cut1000.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "cut1000.mkv holds 0 frames, where its label says 2"},
+      {{"cut1500.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "cut1500.mkv holds "},
+      {{"fifo.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "fifo.mkv is not a regular file"},
+      {{"fps0.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "fps0.mkv's label says 0 fps, where a part has 1 to 240"},
+      {{"fpsneg.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "fpsneg.mkv's label says -10 fps"},
+      {{"fpsbig.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "fpsbig.mkv's label says 2000000000 fps"},
+      {{"of0.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "of0.mkv's label says part 1/0, where a part is K/N with 1 <= K <= N"},
+      {{"early.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "early.mkv's label says its range starts at -50 s, outside the track (0 to "},
+      {{"late.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "late.mkv's label says its range starts at 1e+300 s, outside the track"},
+      {{"nan.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "nan.mkv's label says its range starts at nan s"},
+      {{"negative.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "negative.mkv's label says a range of -28 frames"},
+      {{"shifted.mkv", "p2.mkv", "p3.mkv"}, "w.mkv", p + "shifted.mkv does not match its label: its packets' digest is "},
+      {{"p1.mkv", "p2as1.mkv", "p3.mkv"}, "w.mkv", p + "p2as1.mkv does not match its label"},
+      {{"swap1.mkv", "swap2.mkv", "p3.mkv"}, "w.mkv", p + "swap1.mkv does not match its label"},
+      {{"p1.mkv", "flipped2.mkv", "p3.mkv"}, "w.mkv", p + "flipped2.mkv does not match its label"},
+      {{"h1.mkv", "flippedh2.mkv", "h3.mkv"}, "w.mkv", p + "flippedh2.mkv does not match its label"},
+      {{"h1.mp4", "flippedh2.mp4", "h3.mp4"}, "w.mp4", p + "flippedh2.mp4 does not match its label"},
+      {{"p1.mkv", "p2.mkv", "p3.mkv"}, "p1.mkv", "-o " + p + "p1.mkv is " + p + "p1.mkv, one of the parts"},
+      {{"p1.mkv", "p2.mkv", "p3.mkv"}, "link.mkv", "-o " + p + "link.mkv is " + p + "p2.mkv, one of the parts"},
+  };
+  const std::vector<char> p1 = bytes(p + "p1.mkv");
+  for (const Case& c : cases) {
+    std::string args = "--join";
+    for (const std::string& file : c.parts) args += " " + part(file);
+    const bool exists = fs::exists(p + c.out);
+    const Result r = capture(args + " -o " + part(c.out));
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find("ondrisk-capture: --join: " + c.says), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.err.find("@ 0x"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::exists(p + c.out), exists) << args;
+    EXPECT_EQ(leftover(), "") << args;
+  }
+  EXPECT_EQ(bytes(p + "p1.mkv"), p1) << "a part given as the output is left as it was";
+}
+
+// A part is read as a file whatever its name: a name with a colon, given as it is in the part's
+// folder, is no protocol of libav's.
+TEST_F(CaptureParts, PartsWithAnyNameJoin) {
+  fs::copy_file(dir + "/p1.mkv", dir + "/take:1.mkv", fs::copy_options::overwrite_existing);
+  fs::copy_file(dir + "/p2.mkv", dir + "/-p 2 $x'.mkv", fs::copy_options::overwrite_existing);
+  const Result r = capture_in(dir, ONDRISK_CAPTURE, "--data '" + BUILD + "/datafile.dat' --join take:1.mkv \"./-p 2 \\$x'.mkv\" p3.mkv -o named.mkv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(framesums(dir + "/named.mkv"), framesums(dir + "/one.mkv"));
 }
 
 TEST(CaptureVideo, LossyPartsJoinIntoOneStreamThatDecodesWhole) {

@@ -3,6 +3,8 @@
 // so every instant is one the test set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "demo/timeline.h"
@@ -43,6 +45,16 @@ TEST(StudioInstants, TypedTimes) {
       {"219b", true, studio_firstms(219.0 / 16)},
       {"0", true, 0},
       {"999", true, -1},  // past the end: the end (set by the clock below)
+      // Far past the end, where a millisecond count overflows 32 bits or the float clock can no
+      // longer tell milliseconds apart: the end as well, at once.
+      {"3e6s", true, -1},
+      {"1e300s", true, -1},
+      {"99999", true, -1},
+      {"250000", true, -1},
+      {"1e300", true, -1},
+      {"4000000b", true, -1},
+      {"inf", false, 0},
+      {"nan", false, 0},
       {"", false, 0},
       {"abc", false, 0},
       {"-1", false, 0},
@@ -56,6 +68,16 @@ TEST(StudioInstants, TypedTimes) {
     if (c.ok) {
       EXPECT_EQ(ms, c.ms < 0 ? END_MS : c.ms) << c.text;
     }
+  }
+}
+
+TEST(StudioInstants, TheFirstMillisecondOfAnyPatternTimeIsFoundInAFewSteps) {
+  // Beyond the last millisecond a 32-bit count holds, the last one; far beyond the track, where
+  // the float clock stands still, wherever its few steps end, but it ends.
+  EXPECT_EQ(studio_firstms(1e12), INT32_MAX);
+  for (double p : {250000.0, 1e6, 2e5}) {
+    const int32_t ms = studio_firstms(p);
+    EXPECT_GE(int64_t(ms), std::min<int64_t>(INT32_MAX, int64_t(p * 9230.0))) << p;
   }
 }
 

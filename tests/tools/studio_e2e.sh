@@ -5,6 +5,8 @@
 #            a click on the bar seeks into the lake, Right steps one beat, and the still there
 #            (reached by that jump) equals the capture tool's too; Esc quits with exit code 0
 #   silent   no audio device: it says so once on standard error, runs, and quits with exit code 0
+#   tab      after a click on the timeline, Tab, each press held over several frames, hides and
+#            shows the panels, and the keys are the studio's after it: Right steps, Esc quits
 #   no_display  no X server: one line on standard error and exit code 0, at once
 #
 # Usage: studio_e2e.sh <scenario> <ondrisk-studio> <ondrisk-capture> <datafile.dat> <outdir>
@@ -165,6 +167,27 @@ case "$scenario" in
     awk -v a="$(grep "^time $clicked " "$work/out" | tail -n1 | cut -d' ' -f4)" -v b="$4" \
       'BEGIN { d = b - a; exit !(d > 0.998 && d < 1.002) }' || fail "Right moved from beat $(grep "^time $clicked " "$work/out" | tail -n1 | cut -d' ' -f4) to $4"
     still_equals_capture
+    quit
+    ;;
+  tab)
+    start_studio SDL_AUDIODRIVER=dummy
+    before=$(count '^time ')
+    key space
+    next '^time ' "$before" >/dev/null || exit 1
+    # A click on the timeline's bar (a seek) gives its panel the interface's focus, as using the
+    # studio does; then each Tab press held for a few frames, as a person's press is on a fast
+    # machine.
+    before=$(count '^seek ')
+    xdotool mousemove --window "$window" $((8 + (960 - 16) / 2)) 465 click 1
+    next '^seek ' "$before" >/dev/null || exit 1
+    for shown in 0 1; do
+      before=$(count "^panels $shown")
+      xdotool windowfocus --sync "$window" keydown Tab sleep 0.4 keyup Tab
+      next "^panels $shown" "$before" >/dev/null || exit 1
+    done
+    before=$(count '^time ')
+    key Right
+    next '^time ' "$before" >/dev/null || exit 1
     quit
     ;;
   silent)

@@ -67,7 +67,7 @@ endif()
 foreach(t test_tools_studio_calls test_tools_studio_clock)
   target_link_libraries(${t} PRIVATE ondrisk_studio)
 endforeach()
-foreach(scenario play silent no_display)
+foreach(scenario play silent no_display tab)
   add_test(NAME studio_${scenario}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/studio_e2e.sh ${scenario} $<TARGET_FILE:ondrisk-studio>
             $<TARGET_FILE:ondrisk-capture> ${CMAKE_BINARY_DIR}/datafile.dat

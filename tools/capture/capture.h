@@ -15,7 +15,8 @@
 //   timing.cpp    the frame clock and the timeline's bands
 //   session.cpp   start-up, frames (with the band-start frames before them) and their read-back
 //   pictures.cpp  PNG files and the storyboard sheet
-//   video.cpp     the video with the soundtrack, on the output thread; the join of parts
+//   video.cpp     the video with the soundtrack, on the output thread
+//   join.cpp      the parts of a render farm: their labels, checked and joined
 //   blend.cpp     supersampled frames filtered down, motion-blur sub-frames averaged
 //   output.cpp    the output thread, partial files and how a failed run cleans up
 //   run.cpp       the three kinds of run: a still, a storyboard, a range
@@ -169,6 +170,14 @@ const struct AVCodecParameters* capture_trackparameters(Trackreader* reader);
 struct AVPacket* capture_trackpacket(Trackreader* reader);
 void capture_trackclose(Trackreader* reader);
 
+// libav's own messages: the first warning or error of a run is said as one line of ours that
+// names what said it (the track's reader, a part's reader, an encoder, the video's writer); the
+// rest stay unsaid. Readers and decoders speak for the track unless a source is named ("": the
+// track again). While held, the first message is kept for the caller, not said.
+void capture_logsource(const std::string& source);
+void capture_loghold(bool hold);      // starts or ends holding; forgets what was kept
+std::string capture_logheld();        // what was kept (empty: nothing), then forgotten
+
 // The track as the demo's player plays it (platform::sound_render: 16-bit stereo frames at
 // platform::SOUND_RATE, silence where data was lost and after the end), positioned at track frame
 // `from`. Close it with platform::sound_streamclose. Null with a reason.
@@ -296,18 +305,25 @@ bool capture_videopacket(struct AVPacket* packet, std::string* error);
 bool capture_videoclose(std::string* error);
 void capture_videofree();  // releases everything, whether closed or not
 
-// The label a part carries (the file's comment), and its reading.
+// The label a part carries (the file's comment), and its reading. The digest ties the label to
+// the part's own packets: SHA-256 of the label's numbers, the stream's codec, size and set-up,
+// and every packet (its frame, key flag, size and bytes), as 64 hex digits. A part is written
+// with the digest's place held and sealed when it is whole.
 struct Capturepart {
   int part = 0, parts = 0;
   int64_t first = 0, frames = 0, rangeframes = 0;
   int fps = 0;
   double startseconds = 0;
+  std::string digest;  // empty: not sealed yet
 };
 std::string capture_partlabel(const Capturepart& part);
-bool capture_readpartlabel(const std::string& text, Capturepart* part);
+bool capture_readpartlabel(const std::string& text, Capturepart* part);  // a sealed label only
+// Reads the whole part at `path` (named `name` in messages) and writes its digest into its label,
+// in place. False with a reason.
+bool capture_sealpart(const std::string& path, const std::string& name, std::string* error);
 
-// Joins the parts into `partial`, the run's partial file of the join's output. Fails through
-// capture_fail.
+// Joins the parts into `partial`, the run's partial file of the join's output, once every part
+// has been read and checked (see join.cpp). Fails through capture_fail.
 void capture_join(const Captureoptions& options, const std::string& partial);
 
 // ---- outputs (output.cpp) -----------------------------------------------------------------------
@@ -316,11 +332,15 @@ void capture_join(const Captureoptions& options, const std::string& partial);
 // made is removed again if the run fails, so nothing half-written stays under an output's name,
 // and nothing the run did not make is ever removed.
 // A new empty file of a name no other run can have, in the folder of `path` (so that the rename
-// to `path` replaces it in one step), owned by the run. Empty, with a reason, when it cannot be.
+// to `path` replaces it in one step), owned by the run. Empty, with a reason, when it cannot be,
+// or when `path` is something other than a file (a folder, a device).
 std::string capture_partialfile(const std::string& path, std::string* error);
 // A new folder of a name no other run can have inside `dir`, owned by the run. Empty, with a
 // reason, when it cannot be.
 std::string capture_partialfolder(const std::string& dir, std::string* error);
+// Takes the lock on a sequence's folder that every run writing frames there takes, for the rest
+// of the run: false with a reason when another capture holds it.
+bool capture_lockfolder(const std::string& dir, std::string* error);
 // The name a user knows a file by: the output's own for a partial file or a file in a partial
 // folder, the path itself otherwise. For messages.
 std::string capture_outputname(const std::string& path);

@@ -78,6 +78,7 @@ std::string openfolder(const std::string& dir) {
   }
   if (access(dir.c_str(), W_OK) != 0) capture_fail("cannot write in " + dir + ": " + std::strerror(errno));
   std::string error;
+  if (!capture_lockfolder(dir, &error)) capture_fail(error);
   const std::string partial = capture_partialfolder(dir, &error);
   if (partial.empty()) capture_fail(error);
   return partial;

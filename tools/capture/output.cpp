@@ -1,9 +1,12 @@
 // Outputs: files that stay only when the run succeeds, the output thread that writes frames
 // while the next ones are drawn, and the one way a run fails.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -92,10 +95,39 @@ mode_t filemode() {
   return mode;
 }
 
+// What an existing path is, when it is not a regular file; empty for a regular file (or none).
+std::string kindof(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
 
 std::string capture_partialfile(const std::string& path, std::string* error) {
-  std::string name = folderof(path) + "/." + nameof(path) + ".part-XXXXXX";
+  // The output replaces what is at its path only if that is a file: a folder would fail the
+  // rename after the whole run, and a device would be replaced by a file.
+  const std::string kind = kindof(path);
+  if (!kind.empty()) {
+    *error = "cannot write " + path + ": it is " + kind + ", not a file";
+    return "";
+  }
+  // The partial's name is the output's with a prefix and a suffix: where the output's name is
+  // near the longest a name can be, the partial takes only as much of it as fits beside them.
+  const std::string folder = folderof(path);
+  std::string base = nameof(path);
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t room = size_t(longest > 0 ? longest : NAME_MAX) - std::strlen("..part-XXXXXX");
+  if (base.size() > room) {
+    base.resize(room);
+    while (!base.empty() && (base.back() & 0xC0) == 0x80) base.pop_back();  // not inside a character
+    if (!base.empty() && (base.back() & 0x80)) base.pop_back();
+  }
+  std::string name = folder + "/." + base + ".part-XXXXXX";
   std::lock_guard<std::mutex> hold(filelock);
   int fd = mkstemp(name.data());
   if (fd < 0) {
@@ -119,6 +151,22 @@ std::string capture_partialfolder(const std::string& dir, std::string* error) {
   ownedfolders.push_back(name);
   partialnames.emplace_back(name + "/", dir + "/");
   return name;
+}
+
+bool capture_lockfolder(const std::string& dir, std::string* error) {
+  // Held until the process ends, whichever way: the kernel lets go of it then.
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot write in " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno == EWOULDBLOCK ? "--frames " + dir + ": another capture is writing there"
+                                  : "cannot write in " + dir + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  return true;
 }
 
 std::string capture_outputname(const std::string& path) {

@@ -16,10 +16,11 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "assets/package.h"
@@ -67,21 +68,60 @@ int64_t seekmemory(void* opaque, int64_t offset, int whence) {
 }
 
 // libav's own log: a damaged track makes it say the same thing hundreds of times. Its first
-// warning or error becomes one line of ours; the rest stay unsaid.
-std::atomic<bool> avlogged{false};
+// warning or error becomes one line of ours, naming what said it (libav's own prefix, the
+// context's address, means nothing to a user); the rest stay unsaid. While held, that first
+// message is kept for the caller instead of said.
+std::mutex logmutex;
+bool logged = false;
+bool loghold = false;
+std::string logheld;
+std::string logsource;  // what demuxers and decoders read now, when not the track
 
-void avlog(void* avclass, int level, const char* format, va_list arguments) {
-  if (level > AV_LOG_WARNING || avlogged.exchange(true)) return;
+// Who is speaking, from the kind of context that logs: readers and decoders read the track unless
+// a source was named; an encoder is named by its codec; a muxer writes the video.
+std::string speaker(void* context) {
+  AVClassCategory category = AV_CLASS_CATEGORY_NA;
+  const char* item = "";
+  if (context) {
+    const AVClass* c = *static_cast<const AVClass**>(context);
+    if (c) {
+      category = c->get_category ? c->get_category(context) : c->category;
+      if (c->item_name) item = c->item_name(context);
+    }
+  }
+  switch (category) {
+    case AV_CLASS_CATEGORY_ENCODER: return std::string("the ") + item + " encoder";
+    case AV_CLASS_CATEGORY_MUXER:
+    case AV_CLASS_CATEGORY_OUTPUT: return "the video's writer";
+    default: return logsource.empty() ? "the video's sound reader" : logsource;
+  }
+}
+
+void avlog(void* context, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_WARNING) return;
+  std::lock_guard<std::mutex> hold(logmutex);
+  if (logged) return;
   char text[512];
-  int prefix = 1;
-  av_log_format_line2(avclass, level, format, arguments, text, sizeof text, &prefix);
+  int prefix = 0;  // without "[name @ 0x...]"
+  av_log_format_line2(context, level, format, arguments, text, sizeof text, &prefix);
   size_t n = std::strlen(text);
   while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == ' ')) text[--n] = '\0';
+  for (char* c = text; *c; c++)
+    if (*c == '\n' || *c == '\r') *c = ' ';
+  if (loghold) {
+    if (logheld.empty()) logheld = text;
+    return;
+  }
+  logged = true;
+  const std::string who = speaker(context);
   capture_progressbreak();
-  std::fprintf(stderr,
-               "ondrisk-capture: warning: the video's sound reader reports %s (said once; the "
-               "track is timed as the demo plays it)\n",
-               text);
+  if (who == "the video's sound reader")
+    std::fprintf(stderr,
+                 "ondrisk-capture: warning: the video's sound reader reports %s (said once; the "
+                 "track is timed as the demo plays it)\n",
+                 text);
+  else
+    std::fprintf(stderr, "ondrisk-capture: warning: %s reports %s (said once)\n", who.c_str(), text);
 }
 
 std::string averror(int code) {
@@ -91,6 +131,24 @@ std::string averror(int code) {
 }
 
 }  // namespace
+
+void capture_logsource(const std::string& source) {
+  std::lock_guard<std::mutex> hold(logmutex);
+  logsource = source;
+}
+
+void capture_loghold(bool hold) {
+  std::lock_guard<std::mutex> lock(logmutex);
+  loghold = hold;
+  logheld.clear();
+}
+
+std::string capture_logheld() {
+  std::lock_guard<std::mutex> hold(logmutex);
+  std::string text;
+  text.swap(logheld);
+  return text;
+}
 
 bool capture_trackopen(std::string* error) {
   av_log_set_callback(avlog);

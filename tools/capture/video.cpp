@@ -428,14 +428,17 @@ bool capture_videoopen(const Videojob& job, std::string* error) {
     return false;
   v.packet = av_packet_alloc();
   if (!openvideo(error) || !openaudio(error)) return false;
-  if (job.parts) {
-    Capturepart label{job.part, job.parts, job.first, job.frames, job.rangeframes, job.fps, job.startseconds};
+  if (job.parts) {  // its digest is written into it when the part is whole (capture_sealpart)
+    Capturepart label{job.part, job.parts, job.first, job.frames, job.rangeframes, job.fps, job.startseconds, ""};
     av_dict_set(&v.format->metadata, "comment", capture_partlabel(label).c_str(), 0);
   }
   if (failed(avio_open(&v.format->pb, job.path.c_str(), AVIO_FLAG_WRITE), "cannot write " + job.name, error))
     return false;
   AVDictionary* options = nullptr;
   if (*job.format->muxeroptions) av_dict_parse_string(&options, job.format->muxeroptions, "=", ":", 0);
+  // Matroska's checksums of its sections would no longer hold once a part's label is sealed in
+  // place; the label's digest covers every packet of the part, and more.
+  if (job.parts && std::strcmp(job.format->muxer, "matroska") == 0) av_dict_set(&options, "write_crc32", "0", 0);
   // The copied audio begins before the first picture; the file's times are kept as they are.
   v.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   int code = avformat_write_header(v.format, &options);
@@ -468,24 +471,6 @@ bool capture_videopacket(AVPacket* packet, std::string* error) {
   return audioupto(v.first + (v.nextframe * v.rate + v.job.fps / 2) / v.job.fps, error);
 }
 
-std::string capture_partlabel(const Capturepart& p) {
-  char text[160];
-  std::snprintf(text, sizeof text, "ondrisk-capture part %d/%d frames %" PRId64 "+%" PRId64 " of %" PRId64
-                " fps %d from %.6f s", p.part, p.parts, p.first, p.frames, p.rangeframes, p.fps, p.startseconds);
-  return text;
-}
-
-bool capture_readpartlabel(const std::string& text, Capturepart* p) {
-  long long first = 0, frames = 0, range = 0;
-  int used = 0;
-  if (std::sscanf(text.c_str(), "ondrisk-capture part %d/%d frames %lld+%lld of %lld fps %d from %lf s%n", &p->part,
-                  &p->parts, &first, &frames, &range, &p->fps, &p->startseconds, &used) != 7 ||
-      size_t(used) != text.size())
-    return false;
-  p->first = first, p->frames = frames, p->rangeframes = range;
-  return true;
-}
-
 bool capture_videoclose(std::string* error) {
   if (v.encoder) {
     if (failed(avcodec_send_frame(v.encoder, nullptr), std::string("the encoder of ") + v.job.codec->title + " failed",
@@ -502,7 +487,7 @@ bool capture_videoclose(std::string* error) {
   }
   if (failed(av_write_trailer(v.format), "cannot write " + v.job.name, error)) return false;
   if (failed(avio_closep(&v.format->pb), "cannot write " + v.job.name, error)) return false;
-  return true;
+  return !v.job.parts || capture_sealpart(v.job.path, v.job.name, error);
 }
 
 void capture_videofree() {

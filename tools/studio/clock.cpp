@@ -3,6 +3,7 @@
 // shows is a position the music can have and a still names it exactly.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,10 @@ namespace {
 
 constexpr double PATTERN_BEATS = 16;
 constexpr double FRAME_SECONDS = 1.0 / 60.0;  // Shift + arrow: one frame at 60 fps
+// How far the float clock's reading can put the first millisecond of a pattern time from the
+// exact one: a float of about 32 patterns is exact to 2^-18 patterns, a few hundredths of a
+// millisecond, so a few steps always suffice within the track.
+constexpr int ROUNDING_STEPS = 64;
 
 using Wall = std::chrono::steady_clock;
 
@@ -44,10 +49,15 @@ int32_t playingms() {
 float studio_patterns(int32_t ms) { return music_patterns(ms); }
 
 int32_t studio_firstms(double patterns) {
-  int32_t ms = std::max(0, int32_t(std::ceil(patterns * patternms() - 1e-3)));
-  // The clock rounds its reading to a float: step to the exact first millisecond at or past.
-  while (double(studio_patterns(ms)) < patterns) ms++;
-  while (ms > 0 && double(studio_patterns(ms - 1)) >= patterns) ms--;
+  // In double precision and clamped before the conversion: a time far past any track is the
+  // last millisecond there is, not an overflow.
+  const double exact = std::ceil(patterns * patternms() - 1e-3);
+  int32_t ms = exact >= double(INT32_MAX) ? INT32_MAX : exact > 0 ? int32_t(exact) : 0;
+  // The clock rounds its reading to a float: step to the exact first millisecond at or past. The
+  // float is off by a few milliseconds within a track; far beyond one it cannot tell them apart
+  // at all, so the search ends after a few steps wherever it is.
+  for (int step = 0; step < ROUNDING_STEPS && ms < INT32_MAX && double(studio_patterns(ms)) < patterns; step++) ms++;
+  for (int step = 0; step < ROUNDING_STEPS && ms > 0 && double(studio_patterns(ms - 1)) >= patterns; step++) ms--;
   return ms;
 }
 
@@ -63,16 +73,16 @@ bool studio_parsetime(const std::string& text, int32_t* ms) {
   const double value = std::strtod(text.c_str(), &end);
   if (end == text.c_str() || !std::isfinite(value) || value < 0) return false;
   const std::string unit(end);
+  // Every time is clamped to the track while it is still a double: past the end is the end.
   if (unit == "s") {
-    *ms = int32_t(std::ceil(value * 1000.0 - 1e-3));
-  } else if (unit == "b") {
-    *ms = studio_firstms(value / PATTERN_BEATS);
-  } else if (unit.empty()) {
-    *ms = studio_firstms(value);
+    const double exact = std::ceil(value * 1000.0 - 1e-3);
+    *ms = exact >= double(endms) ? endms : int32_t(std::max(exact, 0.0));
+  } else if (unit == "b" || unit.empty()) {
+    const double patterns = unit == "b" ? value / PATTERN_BEATS : value;
+    *ms = patterns >= double(studio_patterns(endms)) ? endms : std::min(studio_firstms(patterns), endms);
   } else {
     return false;
   }
-  *ms = std::min(*ms, endms);
   return true;
 }
 
@@ -165,7 +175,7 @@ void clock_step(int direction, bool frame) {
     // The millisecond nearest to one beat on or back. Steps in a row count beats from where the
     // first one started, so that Left undoes Right and many steps do not drift by their roundings.
     if (now != stepms) stepfrom = double(studio_patterns(now));
-    stepfrom = std::max(0.0, stepfrom + direction / PATTERN_BEATS);
+    stepfrom = std::clamp(stepfrom + direction / PATTERN_BEATS, 0.0, double(studio_patterns(endms)));
     ms = int32_t(std::llround(stepfrom * patternms()));
     stepms = clampms(ms);
   }

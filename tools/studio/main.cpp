@@ -165,6 +165,13 @@ int main(int argc, char** argv) {
     while (platform::ui_pollevent(&event)) {
       if (event.kind == platform::UIEVENT_QUIT) quit = true;
       if (event.kind != platform::UIEVENT_KEY) continue;
+      // Tab hides and shows the panels, even from inside a field: a hidden field lets go of the
+      // keyboard.
+      if (event.key == platform::UIKEY_TAB) {
+        studioview.panels = !studioview.panels;
+        studio_trace("panels %d", studioview.panels ? 1 : 0);
+        continue;
+      }
       // Keys typed into a field are the field's.
       if (ImGui::GetIO().WantTextInput) continue;
       switch (event.key) {
@@ -176,10 +183,6 @@ int main(int argc, char** argv) {
         case platform::UIKEY_END: clock_seek(clock_endms()); break;
         case platform::UIKEY_PREVBAND: clock_band(-1); break;
         case platform::UIKEY_NEXTBAND: clock_band(1); break;
-        case platform::UIKEY_TAB:
-          studioview.panels = !studioview.panels;
-          studio_trace("panels %d", studioview.panels ? 1 : 0);
-          break;
         case platform::UIKEY_SAVE: studio_savestill(); break;
         case platform::UIKEY_MARKIN: studioview.markin = clock_ms(); break;
         case platform::UIKEY_MARKOUT: studioview.markout = clock_ms(); break;
